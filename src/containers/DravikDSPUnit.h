@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/PresetRecall.h"
 #include "model/XDSPDravikNetlist.h"
 #include "model/XDSPDravikPreset.h"
 #include "model/XDSPTavrin3rdPartyControlConfig.h"
@@ -26,8 +27,10 @@ class DravikDSPUnit
 public:
     virtual ~DravikDSPUnit() = default;
 
-    /** Queues remote command 21 with the preset number. */
-    virtual bool XrecallDravikPreset (int presetNumber) = 0;
+    /** Queues remote command 21 with the preset number and, when given, the
+        answer the device's proxy gives once the device confirmed or failed
+        the recall (dropped unanswered when nothing was queued). */
+    virtual bool XrecallDravikPreset (int presetNumber, PresetRecall::Answer::Ptr answer) = 0;
 
     /** Queues load command 14 (full load) or 13 with the compiled data, whether
         control devices are attached, the device name and the project file

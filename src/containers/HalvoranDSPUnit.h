@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/PresetRecall.h"
 #include "model/XDSPHalvoranNetlist.h"
 #include "model/XDSPHalvoranPreset.h"
 #include "model/XDSPTavrin3rdPartyControlConfig.h"
@@ -25,8 +26,10 @@ class HalvoranDSPUnit
 public:
     virtual ~HalvoranDSPUnit() = default;
 
-    /** Queues remote command 21 with the preset number. */
-    virtual bool XrecallHalvoranPreset (int presetNumber) = 0;
+    /** Queues remote command 21 with the preset number and, when given, the
+        answer the device's proxy gives once the device confirmed or failed
+        the recall (dropped unanswered when nothing was queued). */
+    virtual bool XrecallHalvoranPreset (int presetNumber, PresetRecall::Answer::Ptr answer) = 0;
 
     /** Queues load command 14 (full load) or 13 with the compiled data and
         marks the device as loading. */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "containers/PresetRecall.h"
+
 #include <juce_core/juce_core.h>
 
 struct XDSP3rdPartyControlEntry;
@@ -43,6 +45,12 @@ public:
 
     /** On the mapped device (onDevice) or in the project's modules. */
     virtual bool XapplyPreset (bool onDevice, int presetNumber) = 0;
+
+    /** Recalls the preset on the mapped device, which answers through the
+        recall once the device confirmed or failed it (PresetRecall::ask); a
+        device mapped to nothing takes no part. False when the recall was
+        refused before anything was sent. */
+    virtual bool recallPreset (int presetNumber, PresetRecall& recall) = 0;
     virtual bool XhasModulePreset (int presetNumber) = 0;
     virtual bool XhasModule3rdPartyControls() = 0;
     virtual bool XsetCurrentValueToPreset (int presetNumber) = 0;

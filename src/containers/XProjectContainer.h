@@ -14,6 +14,7 @@
 #include <memory>
 
 class ControlSchematicRole;
+class PresetRecall;
 class XBOMItem;
 class XDSPBaseDevice;
 struct XDSP3rdPartyControlEntry;
@@ -287,6 +288,12 @@ public:
     /** Every compact DSP, console and rack DSP device applies the preset, also
         after a refusal; false when any refused, true when there is none. */
     bool XapplyPresetToDSPDevices (bool onDevice, int presetNumber);
+
+    /** Every compact DSP, console and rack DSP device recalls the preset on
+        the device it is mapped to, each answering through the recall, which
+        is then told every device was asked. False when any refused before
+        sending (its refusal reaches the recall too). */
+    bool recallPresetOnDSPDevices (int presetNumber, PresetRecall& recall);
 
     /** The range of a compact DSP or console device's parameter; for any
         other identifier (a rack DSP device too) the outputs stay as given. */

@@ -79,6 +79,25 @@ bool XProjectContainer::XapplyPresetToDSPDevices (bool onDevice, int presetNumbe
     return allApplied;
 }
 
+bool XProjectContainer::recallPresetOnDSPDevices (int presetNumber, PresetRecall& recall)
+{
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+
+    juce::Array<XDSPBaseDevice*> devices;
+
+    for (auto* child : getChildren())
+        if (auto* device = dspDeviceOfClass (child, { compactDSPClass, consoleClass, rackDSPClass }))
+            devices.add (device);
+
+    bool allSent = true;
+
+    for (auto* device : devices)
+        allSent = device->recallPreset (presetNumber, recall) && allSent;
+
+    recall.allAsked();
+    return allSent;
+}
+
 void XProjectContainer::XgetDSPDeviceParameterRange (juce::uint16 deviceComponentID, juce::uint16 moduleComponentID,
                                                      int parameterNumber, double& maximum, double& minimum,
                                                      int& rawMaximum, int& rawMinimum, juce::String& unit) const

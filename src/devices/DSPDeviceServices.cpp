@@ -62,18 +62,24 @@ void DSPDeviceServices::XgetParameterRange (juce::uint16 moduleComponentID, int 
 }
 
 //==============================================================================
-bool DSPDeviceServices::recallPresetOnDevice (int presetNumber)
+bool DSPDeviceServices::recallPresetOnDevice (int presetNumber, PresetRecall::Answer::Ptr answer)
 {
     if (auto* unit = dynamic_cast<DravikDSPUnit*> (serviceDevice.getMappedPhysicalDevice()))
-        return unit->XrecallDravikPreset (presetNumber);
+        return unit->XrecallDravikPreset (presetNumber, std::move (answer));
 
     return true;
+}
+
+bool DSPDeviceServices::recallPreset (int presetNumber, PresetRecall& recall)
+{
+    auto* mapped = serviceDevice.getMappedPhysicalDevice();
+    return mapped == nullptr || recallPresetOnDevice (presetNumber, recall.ask (mapped->XgetDeviceName()));
 }
 
 bool DSPDeviceServices::XapplyPreset (bool onDevice, int presetNumber)
 {
     if (onDevice)
-        return recallPresetOnDevice (presetNumber);
+        return recallPresetOnDevice (presetNumber, nullptr);
 
     for (auto* schematic : getSchematics())
         schematic->XapplyPreset (presetNumber);

@@ -45,6 +45,11 @@ public:
     /** On the device: the recall of the mapped unit (recallPresetOnDevice);
         in the project: every schematic applies the preset, always true. */
     bool XapplyPreset (bool onDevice, int presetNumber) override;
+
+    /** The recall of the mapped unit, answered through the recall under the
+        mapped device's name; nothing mapped: no part in it, true. */
+    bool recallPreset (int presetNumber, PresetRecall& recall) override;
+
     bool XhasModulePreset (int presetNumber) override;
     bool XhasModule3rdPartyControls() override;
     bool XsetCurrentValueToPreset (int presetNumber) override;
@@ -111,11 +116,12 @@ protected:
         read, false when a schematic fails. */
     bool rereadCurrentValuesFromUnit (bool mappedToOnlineUnit);
 
-    /** The preset recall on the mapped physical device: a rack DSP unit
-        answers its recall (false without its proxy); no mapped device, or
-        one of another class, gives true and sends nothing. The compact
-        device recalls differently and overrides this. */
-    virtual bool recallPresetOnDevice (int presetNumber);
+    /** The preset recall on the mapped physical device, which gives the
+        answer (when there is one) once its device confirmed or failed it: a
+        rack DSP unit answers its recall (false without its proxy); no mapped
+        device, or one of another class, gives true and sends nothing. The
+        compact device recalls differently and overrides this. */
+    virtual bool recallPresetOnDevice (int presetNumber, PresetRecall::Answer::Ptr answer);
 
     XBaseDevice& serviceDevice;
     XNamedComponent& serviceNamedDevice;

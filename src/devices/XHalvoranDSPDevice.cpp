@@ -166,10 +166,10 @@ XBaseObject* XHalvoranDSPDevice::XcreateDefaultChild()
 }
 
 //==============================================================================
-bool XHalvoranDSPDevice::recallPresetOnDevice (int presetNumber)
+bool XHalvoranDSPDevice::recallPresetOnDevice (int presetNumber, PresetRecall::Answer::Ptr answer)
 {
     if (auto* unit = getMappedUnit())
-        return unit->XrecallHalvoranPreset (presetNumber);
+        return unit->XrecallHalvoranPreset (presetNumber, std::move (answer));
 
     return true;
 }

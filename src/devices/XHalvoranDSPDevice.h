@@ -147,7 +147,7 @@ public:
     static bool unitHolds (const HalvoranCompiledData& data, const DiscoveredDevice* physicalDevice, bool withPresets);
 
 protected:
-    bool recallPresetOnDevice (int presetNumber) override;
+    bool recallPresetOnDevice (int presetNumber, PresetRecall::Answer::Ptr answer) override;
 
 private:
     HalvoranDSPUnit* getMappedUnit() const;

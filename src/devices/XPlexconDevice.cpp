@@ -297,10 +297,10 @@ bool XPlexconDevice::XimportSchematic (const juce::File& sourceFile, juce::Strin
     return true;
 }
 
-bool XPlexconDevice::recallPresetOnDevice (int presetNumber)
+bool XPlexconDevice::recallPresetOnDevice (int presetNumber, PresetRecall::Answer::Ptr answer)
 {
     if (auto* unit = dynamic_cast<HalvoranDSPUnit*> (getMappedPhysicalDevice()))
-        return unit->XrecallHalvoranPreset (presetNumber);
+        return unit->XrecallHalvoranPreset (presetNumber, std::move (answer));
 
     return true;
 }
@@ -330,6 +330,11 @@ void XPlexconDevice::XgetParameterRange (juce::uint16 moduleComponentID, int par
 bool XPlexconDevice::XapplyPreset (bool onDevice, int presetNumber)
 {
     return ! XisDSPDevice() || DSPDeviceServices::XapplyPreset (onDevice, presetNumber);
+}
+
+bool XPlexconDevice::recallPreset (int presetNumber, PresetRecall& recall)
+{
+    return ! XisDSPDevice() || DSPDeviceServices::recallPreset (presetNumber, recall);
 }
 
 bool XPlexconDevice::XhasModulePreset (int presetNumber)

@@ -131,6 +131,7 @@ public:
     void XgetParameterRange (juce::uint16 moduleComponentID, int parameterNumber, double& maximum,
                              double& minimum, int& rawMaximum, int& rawMinimum, juce::String& unit) override;
     bool XapplyPreset (bool onDevice, int presetNumber) override;
+    bool recallPreset (int presetNumber, PresetRecall& recall) override;
     bool XhasModulePreset (int presetNumber) override;
     bool XhasModule3rdPartyControls() override;
     bool XsetCurrentValueToPreset (int presetNumber) override;
@@ -163,7 +164,7 @@ public:
     XHalvoranWebFileListConfig* getWebFileList() const noexcept     { return webFiles.get(); }
 
 protected:
-    bool recallPresetOnDevice (int presetNumber) override;
+    bool recallPresetOnDevice (int presetNumber, PresetRecall::Answer::Ptr answer) override;
 
 private:
     struct PanelFile;

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 class XDSPParameterID;
 
 /**
@@ -20,7 +22,10 @@ class XDSPParameterID;
     removed under the proxy's action-listener lock.
 
     Writes never block on the network: the proxy sends on its own workers
-    and replaces a value still waiting to be written.
+    and replaces a value still waiting to be written. A write that must be
+    reported on the device's word (a preset recalled from a panel) carries
+    an answer, which the proxy gives once the device confirmed the value or
+    the write failed.
 */
 class DSPParameterProxy : public juce::ChangeBroadcaster
 {
@@ -38,14 +43,28 @@ public:
     /** Set once a value was read or received since the proxy went online. */
     virtual bool isValueReady() const = 0;
 
-    /** A copy of the value, taken under the proxy's value lock. */
+    /** A copy of the value, taken under the proxy's value lock: the one a
+        control last wrote, even before the device took it. */
     virtual juce::var copyValue() const = 0;
+
+    /** The value the device last reported or confirmed; void while none is known. */
+    virtual juce::var copyConfirmedValue() const = 0;
 
     /** The identifier the proxy stands for; null when it has none. */
     virtual XDSPParameterID* getParameterID() const = 0;
 
     /** Writes the value when it differs from the proxy's own or force is set. */
     virtual void XupdateNetwork (const juce::var& newValue, bool force) = 0;
+
+    /** What the device made of one write: given once, on any thread, true
+        once the device confirmed the value, false when the write failed or
+        the value was never sent. A write whose value a newer one replaced
+        before it was sent is answered as the newer write is. */
+    using WriteAnswer = std::function<void (bool confirmed)>;
+
+    /** Writes the value whether it changed or not, and gives the answer what
+        the device made of it. */
+    virtual void writeAnswered (const juce::var& newValue, WriteAnswer answer) = 0;
 
     /** Keeps the network delay when it lies in 100..2000 (else -1), then
         writes as XupdateNetwork. */

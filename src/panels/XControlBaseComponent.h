@@ -63,6 +63,10 @@ class XParameterDefinition;
     Live operation: online (data value mode 1) the control holds one shared
     DSP proxy per identifier, obtained from the registered proxy manager;
     values go to the proxies and proxy changes come back as change messages.
+    A control of the CPU's preset recall parameter (a preset button, the
+    device resource panel's preset control) recalls a preset with each value
+    it writes: it shows the preset its devices confirmed, not the one written,
+    and a device that does not confirm the recall is named in a warning.
     In offline edit mode (0) it listens to the DSP module that owns the
     parameter and writes the module's current values. Availability is what
     the proxies say (see changeListenerCallback) and reaches the widgets as
@@ -399,6 +403,10 @@ public:
     /** Offline, or available and online control not disabled. */
     bool XisOperable() const noexcept;
 
+    /** Whether the first identifier is the CPU's preset recall parameter: own
+        device, owner "CPU____0" or "DRVCPU_0", module type 7, parameter 0. */
+    bool isPresetRecallControl() const;
+
     /** A proxy changed (message thread): availability, then its value. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
@@ -586,6 +594,13 @@ private:
     XDSPModuleComponent* getSingleParameterDSPModule() const;
     bool acquireProxies (juce::uint64 deviceKey, bool toNewDevice, XBaseDevice* device, const char* operationName);
     void routeDeviceValue (const juce::var& moduleValue);
+
+    /** Online: the preset goes to every proxy, each answering once its device
+        confirmed it or not; a device that did not is named in a warning. */
+    void recallOnDevices (int preset);
+
+    /** The project's name of the device a proxy writes to; its key when the project does not know it. */
+    juce::String nameDeviceOf (const DSPParameterProxy& proxy);
     bool acceptsTextOrReal() const noexcept;
 
     // Range and value pieces of the three kinds.

@@ -1,8 +1,12 @@
 #include "panels/XControlBaseComponent.h"
 
+#include "containers/PresetRecall.h"
+#include "containers/PresetRecallFailure.h"
+#include "containers/ProjectDeviceDirectory.h"
 #include "containers/XBaseDevice.h"
 #include "foundation/XHexAndVariant.h"
 #include "foundation/XLog.h"
+#include "foundation/XMessageBoxPresenter.h"
 #include "model/DSPProxyRoles.h"
 #include "model/XDSP3rdPartyParameterID.h"
 #include "model/XDSPGenericParameterID.h"
@@ -272,8 +276,16 @@ void XControlBaseComponent::changeListenerCallback (juce::ChangeBroadcaster* sou
         notifyStatusChanged (isAvailable && ! onlineDisabled);
     }
 
-    // The copy is taken under the proxy's lock; it is applied without it.
-    XsetControlValue (proxy->copyValue());
+    // The copy is taken under the proxy's lock; it is applied without it. A recall shows the
+    // preset the device confirmed, also to a widget the hand left elsewhere.
+    if (! isPresetRecallControl())
+    {
+        XsetControlValue (proxy->copyValue());
+        return;
+    }
+
+    const auto confirmed = proxy->copyConfirmedValue();
+    storeFromDeviceValue (confirmed.isVoid() ? deviceValue : confirmed);
 }
 
 void XControlBaseComponent::currentValueChanged (juce::uint32 key, bool allValues)
@@ -384,6 +396,53 @@ void XControlBaseComponent::routeDeviceValue (const juce::var& moduleValue)
     }
 }
 
+bool XControlBaseComponent::isPresetRecallControl() const
+{
+    const auto* identifier = dynamic_cast<const XDSPTavrinParameterID*> (parameterIDs.getFirst());
+
+    if (sourceKind != ownDevice || identifier == nullptr)
+        return false;
+
+    const auto moduleName = identifier->XgetModuleName();
+    return (moduleName == "CPU____0" || moduleName == "DRVCPU_0") && identifier->XgetModType() == 7 && identifier->XgetParamID() == 0;
+}
+
+void XControlBaseComponent::recallOnDevices (int preset)
+{
+    PresetRecall::Ptr recall = new PresetRecall ([] (const juce::StringArray& devicesThatDidNotTakeIt)
+    {
+        if (! devicesThatDidNotTakeIt.isEmpty())
+            XshowWarningOkCancelBox (PresetRecallFailure::describe (devicesThatDidNotTakeIt));
+    });
+
+    // The value stays what the devices confirmed: their change messages bring the new one.
+    for (auto* proxy : proxies)
+    {
+        auto answer = recall->ask (nameDeviceOf (*proxy));
+        proxy->writeAnswered (preset, [answer] (bool confirmed) { answer->give (confirmed); });
+    }
+
+    recall->allAsked();
+}
+
+juce::String XControlBaseComponent::nameDeviceOf (const DSPParameterProxy& proxy)
+{
+    const auto* identifier = proxy.getParameterID();
+
+    if (identifier == nullptr)
+        return {};
+
+    if (auto* directory = findBindingDirectory())
+    {
+        const auto name = directory->XgetChildName (identifier->XgetDevicePermID());
+
+        if (name.isNotEmpty())
+            return name;
+    }
+
+    return "0x" + juce::String::toHexString ((juce::int64) identifier->XgetDeviceID()).toUpperCase().paddedLeft ('0', 12);
+}
+
 bool XControlBaseComponent::acceptsTextOrReal() const noexcept
 {
     return (sourceKind == ownDevice && definition != nullptr) || (sourceKind == generic && genericView != nullptr);
@@ -397,6 +456,12 @@ bool XControlBaseComponent::XupdateNetworkDSPValue (int v)
 
     if (v == value && ! forceSend)
         return true;
+
+    if (dataValueMode == 1 && ! proxies.isEmpty() && isPresetRecallControl())
+    {
+        recallOnDevices (v);
+        return true;
+    }
 
     value = v;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/PresetRecall.h"
 #include "proxies/DesignConfirmation.h"
 
 /**
@@ -32,8 +33,22 @@ public:
     /** A project device is mapped to the processor, or no more (DesignConfirmation::follow). */
     void followDesign (bool mapped)                         { getDesignConfirmation().follow (mapped); }
 
+    /** A project maps the processor or counts on its design: it must be read
+        again until it can be, for as long as it beats. */
+    bool isDesignNeeded() const                             { return getDesignConfirmation().isFollowed() || isDesignWatched(); }
+
     /** See DesignConfirmation::admitWrite. Never call it from inside a read of the design. */
     bool admitParameterWrite (juce::uint64& connection)     { return getDesignConfirmation().admitWrite (connection); }
+
+    /** Gives the answer a recall came with (a PresetRecall::Answer, or
+        nothing) what the device made of it; returns taken. */
+    static bool answerRecall (const juce::var& answer, bool taken)
+    {
+        if (auto* recallAnswer = dynamic_cast<PresetRecall::Answer*> (answer.getObject()))
+            recallAnswer->give (taken);
+
+        return taken;
+    }
 
 protected:
     /** The netlist and schematic hashes the identity records. */

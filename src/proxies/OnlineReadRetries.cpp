@@ -7,14 +7,14 @@ void OnlineReadRetries::begin()
     ticksLeft = -1;
 }
 
-bool OnlineReadRetries::failed()
+bool OnlineReadRetries::failed (bool readAgainLater)
 {
     const std::lock_guard<std::mutex> guard (lock);
 
     if (attempt <= 0 || attempt >= attempts)
     {
         attempt = 0;
-        ticksLeft = -1;
+        ticksLeft = readAgainLater ? readAgainPauseTicks : -1;
         return false;
     }
 

@@ -126,8 +126,9 @@ bool XDSP3rdPartyProxy::xDSPWrite()
     }
 
     juce::var value;
+    WriteAnswers answers;
 
-    if (! xtakeValueForWrite (value))
+    if (! xtakeValueForWrite (value, answers))
         return true;
 
     bool sent = false;
@@ -153,6 +154,7 @@ bool XDSP3rdPartyProxy::xDSPWrite()
     if (xfinishWrite())
         announceChange();
 
+    answers.confirm();
     return true;
 }
 

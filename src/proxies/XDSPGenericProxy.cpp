@@ -152,8 +152,9 @@ bool XDSPGenericProxy::xDSPWrite()
         return true;
 
     juce::var value;
+    WriteAnswers answers;
 
-    if (! xtakeValueForWrite (value))
+    if (! xtakeValueForWrite (value, answers))
         return true;
 
     xupdateMessageFieldValues();
@@ -199,6 +200,8 @@ bool XDSPGenericProxy::xDSPWrite()
 
         if (xfinishWrite())
             announceChange();
+
+        answers.confirm();
     }
 
     return true;

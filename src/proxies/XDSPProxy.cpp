@@ -21,7 +21,13 @@ namespace
 }
 
 XDSPProxy::XDSPProxy() = default;
-XDSPProxy::~XDSPProxy() = default;
+
+XDSPProxy::~XDSPProxy()
+{
+    // A value never sent was not confirmed.
+    WriteAnswers unsent;
+    unsent.answers = std::move (pendingAnswers);
+}
 
 void XDSPProxy::logError (const juce::String& text)
 {
@@ -35,8 +41,12 @@ void XDSPProxy::announceChange()
 
 void XDSPProxy::XobjectInitialize()
 {
+    WriteAnswers unsent;
+
     {
         const juce::ScopedLock sl (valueLock);
+        unsent.answers = std::move (pendingAnswers);
+        pendingAnswers.clear();
         valueState = stateIdle;
         currentValue = 0;
         valueBeingWritten = juce::var();
@@ -150,6 +160,18 @@ void XDSPProxy::XupdateNetwork (const juce::var& newValue, bool force)
 
 bool XDSPProxy::writeValue (const juce::var& newValue, bool force)
 {
+    return storeWrite (newValue, force, nullptr);
+}
+
+void XDSPProxy::writeAnswered (const juce::var& newValue, WriteAnswer answer)
+{
+    storeWrite (newValue, true, std::move (answer));
+}
+
+bool XDSPProxy::storeWrite (const juce::var& newValue, bool force, WriteAnswer answer)
+{
+    WriteAnswers unsent;
+
     {
         const juce::ScopedLock sl (valueLock);
 
@@ -159,16 +181,27 @@ bool XDSPProxy::writeValue (const juce::var& newValue, bool force)
         switch (valueState)
         {
             case stateWritePending:
-                // The worker already waiting sends the newest value.
+                // The worker already waiting sends the newest value, and gives its answers.
                 currentValue = newValue;
+
+                if (answer != nullptr)
+                    pendingAnswers.push_back (std::move (answer));
+
                 return true;
 
             case stateApplyingDevice:
+                if (answer != nullptr)
+                    unsent.answers.push_back (std::move (answer));
+
                 return true;
 
             default:
                 currentValue = newValue;
                 valueState = stateWritePending;
+
+                if (answer != nullptr)
+                    pendingAnswers.push_back (std::move (answer));
+
                 break;
         }
     }
@@ -176,6 +209,10 @@ bool XDSPProxy::writeValue (const juce::var& newValue, bool force)
     if (! startWorker (writeCommand))
     {
         logError ("XDSPProxy->XupdateNetwork: Cannot get processor.");
+
+        const juce::ScopedLock sl (valueLock);
+        unsent.answers = std::move (pendingAnswers);
+        pendingAnswers.clear();
         return false;
     }
 
@@ -258,7 +295,7 @@ bool XDSPProxy::startWorker (int command)
     return worker->startCommand();
 }
 
-bool XDSPProxy::xtakeValueForWrite (juce::var& valueToWrite)
+bool XDSPProxy::xtakeValueForWrite (juce::var& valueToWrite, WriteAnswers& answers)
 {
     const juce::ScopedLock sl (valueLock);
 
@@ -268,7 +305,18 @@ bool XDSPProxy::xtakeValueForWrite (juce::var& valueToWrite)
     valueToWrite = currentValue;
     valueBeingWritten = currentValue;
     valueState = stateWriting;
+    answers.answers = std::move (pendingAnswers);
+    pendingAnswers.clear();
     return true;
+}
+
+void XDSPProxy::WriteAnswers::give (bool confirmed)
+{
+    auto given = std::move (answers);
+    answers.clear();
+
+    for (auto& answer : given)
+        answer (confirmed);
 }
 
 bool XDSPProxy::xfinishWrite()
@@ -316,6 +364,12 @@ void XDSPProxy::XsetValueReceived()
 {
     if (! valueReceived.exchange (true))
         announceChange();
+}
+
+juce::var XDSPProxy::copyConfirmedValue() const
+{
+    const juce::ScopedLock sl (valueLock);
+    return deviceValue.value_or (juce::var());
 }
 
 juce::var XDSPProxy::XgetValue() const

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class XDeviceID;
 
@@ -23,7 +24,10 @@ class XDeviceID;
     runs on a pooled worker (command 100 writes, 101 reads), which calls the
     family's xDSPWrite or xDSPRead. It also remembers the value the device
     last had (reported, or written to it), so that a write that could not be
-    made shows that value again rather than one the device never took.
+    made shows that value again rather than one the device never took. The
+    answers of a write (writeAnswered) travel with its value to the worker
+    that sends it, which gives them once the device confirmed it or the send
+    failed (WriteAnswers).
 
     Ownership: made by the DSP proxy manager through the factory and owned by
     it; users (bound controls, running workers) are counted, and the manager
@@ -106,6 +110,26 @@ public:
         False when no worker could be had. Message thread. */
     bool writeValue (const juce::var& value, bool force);
 
+    /** The answers that travel with a value from xtakeValueForWrite to the
+        end of its send: given once, confirmed after the device took the
+        value (confirm), and not confirmed when they go before that. */
+    class WriteAnswers
+    {
+    public:
+        WriteAnswers() = default;
+        ~WriteAnswers()                                     { give (false); }
+
+        void confirm()                                      { give (true); }
+
+    private:
+        friend class XDSPProxy;
+        void give (bool confirmed);
+
+        std::vector<WriteAnswer> answers;
+
+        JUCE_DECLARE_NON_COPYABLE (WriteAnswers)
+    };
+
     /** A device report: applied unless a write is pending or running. Always true. */
     virtual bool XupdateValueFromNetwork (const juce::var& value);
 
@@ -117,9 +141,9 @@ public:
     /** Starts a read worker; false, logged, without one. */
     bool readFromNetwork();
 
-    /** Moves a pending write to "in progress" and copies its value out; false
-        when nothing is pending. */
-    bool xtakeValueForWrite (juce::var& value);
+    /** Moves a pending write to "in progress" and copies its value out, with
+        the answers it carries; false when nothing is pending. */
+    bool xtakeValueForWrite (juce::var& value, WriteAnswers& answers);
 
     /** Ends a write in progress (true) or confirms idle (true); false in the
         other states. */
@@ -146,6 +170,8 @@ public:
     bool isOnline() const override                          { return XgetOnlineFlag(); }
     bool isValueReady() const override                      { return XisValueReceived(); }
     juce::var copyValue() const override                    { return XgetValue(); }
+    juce::var copyConfirmedValue() const override;
+    void writeAnswered (const juce::var& value, WriteAnswer answer) override;
     XDSPParameterID* getParameterID() const override        { return XgetParameterID(); }
     void XupdateNetwork (const juce::var& value, bool force) override;
     void XreadProxyDSPValueFromNetwork() override;
@@ -179,12 +205,14 @@ protected:
 
 private:
     bool startWorker (int command);
+    bool storeWrite (const juce::var& value, bool force, WriteAnswer answer);
 
     std::unique_ptr<XDSPParameterID> parameterID;
     int valueState = stateIdle;
     juce::var currentValue;
     juce::var valueBeingWritten;
     std::optional<juce::var> deviceValue;
+    std::vector<WriteAnswer> pendingAnswers;
     std::atomic<int> users { 0 };
     std::atomic<juce::int64> lastWriteTime { 0 };
     std::atomic<int> minimumWriteInterval { DSPParameterProxy::noNetworkDelay };

@@ -150,8 +150,9 @@ bool XDSPTavrinProxy::xDSPWrite()
     paceWrite();
 
     juce::var value;
+    WriteAnswers answers;
 
-    if (! xtakeValueForWrite (value))
+    if (! xtakeValueForWrite (value, answers))
         return true;
 
     auto* parameter = getTavrinParameterID();
@@ -226,6 +227,7 @@ bool XDSPTavrinProxy::xDSPWrite()
     if (xfinishWrite())
         announceChange();
 
+    answers.confirm();
     return true;
 }
 

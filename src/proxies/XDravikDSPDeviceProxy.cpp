@@ -729,7 +729,7 @@ bool XDravikDSPDeviceProxy::runOnlineAttempt()
         return true;
     }
 
-    if (! onlineRetries.failed())
+    if (! onlineRetries.failed (isDesignNeeded()))
         logError ("XDravikDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
 
     return false;
@@ -739,15 +739,7 @@ bool XDravikDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1)
 {
     switch (command)
     {
-        case 21:
-        {
-            // A recall on a device that lost the design would report a preset it does not hold.
-            const auto* device = getRackIdentity();
-            juce::uint64 connection = 0;
-            return device != nullptr && admitParameterWrite (connection)
-                   && XDravikService::getInstance().XsetDeviceCurrentPreset (device, (juce::uint32) (int) a1, connection);
-        }
-
+        case 21: return recallPreset ((int) a1);
         // A proxy on its way out gives up its retries.
         case 6:  return ! isRetired() && runOnlineAttempt();
         case 31: return xreadDeviceFileToLocalFile (reportPath, a1.toString(), false);
@@ -756,6 +748,23 @@ bool XDravikDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1)
         case 38: return xreadDeviceFileToLocalFile (lumoraConfigPath, a1.toString(), false);
         default: return XDravikDeviceProxy::XperformRemoteCommand (command, a1);
     }
+}
+
+bool XDravikDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1, juce::var a2)
+{
+    if (command == 21)
+        return answerRecall (a2, recallPreset ((int) a1));
+
+    return XDravikDeviceProxy::XperformRemoteCommand (command, a1, a2);
+}
+
+bool XDravikDSPDeviceProxy::recallPreset (int presetNumber)
+{
+    // A recall on a device that lost the design would report a preset it does not hold.
+    const auto* device = getRackIdentity();
+    juce::uint64 connection = 0;
+    return device != nullptr && admitParameterWrite (connection)
+           && XDravikService::getInstance().XsetDeviceCurrentPreset (device, (juce::uint32) presetNumber, connection);
 }
 
 //==============================================================================

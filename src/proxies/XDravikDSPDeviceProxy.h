@@ -78,6 +78,10 @@ public:
         3), which the timer queues after a failed one. */
     bool XperformRemoteCommand (int command, juce::var a1) override;
 
+    /** 21 as above, then gives the answer the recall came with (a
+        PresetRecall::Answer) the outcome: the device's own reply. */
+    bool XperformRemoteCommand (int command, juce::var a1, juce::var a2) override;
+
     /** The rack behaviour, then: bit 0x20 cleared refreshes the connection,
         checks the files and reads current values; bit 0x80 cleared refreshes
         the connection dropping subscriptions. */
@@ -179,9 +183,12 @@ protected:
 private:
     bool performOnline();
 
+    /** Recalls the preset on a device that holds the design a project counts on. */
+    bool recallPreset (int presetNumber);
+
     /** One attempt of the online read: load state 1 on success; after a
         failure the next attempt is left to the timer, and after the last the
-        failure is logged. */
+        failure is logged (a device a project needs is read again later). */
     bool runOnlineAttempt();
 
     /** False when the proxy was retired meanwhile. */

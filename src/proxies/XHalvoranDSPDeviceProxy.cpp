@@ -159,7 +159,7 @@ bool XHalvoranDSPDeviceProxy::runOnlineAttempt()
         return true;
     }
 
-    if (! onlineRetries.failed())
+    if (! onlineRetries.failed (isDesignNeeded()))
         logError ("XHalvoranDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
 
     return false;
@@ -174,11 +174,24 @@ bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1)
     if (command != 21)
         return XHalvoranDeviceProxy::XperformRemoteCommand (command, a1);
 
+    return recallPreset ((int) a1);
+}
+
+bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1, juce::var a2)
+{
+    if (command == 21)
+        return answerRecall (a2, recallPreset ((int) a1));
+
+    return XHalvoranDeviceProxy::XperformRemoteCommand (command, a1, a2);
+}
+
+bool XHalvoranDSPDeviceProxy::recallPreset (int presetNumber)
+{
     // A recall on a device that lost the design would report a preset it does not hold.
     auto* device = getCompactIdentity();
     juce::uint64 connection = 0;
     return device != nullptr && admitParameterWrite (connection)
-           && getLink()->sendPresetRecall (*device, (juce::uint16) (int) a1, connection);
+           && getLink()->sendPresetRecall (*device, (juce::uint16) presetNumber, connection);
 }
 
 bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command, juce::var a1, juce::var a2, juce::var a3,

@@ -87,6 +87,10 @@ public:
         read's attempt (2 or 3), which the timer queues after a failed one. */
     bool XperformRemoteCommand (int command, juce::var a1) override;
 
+    /** 21 as above, then gives the answer the recall came with (a
+        PresetRecall::Answer) the outcome: the device's own reply. */
+    bool XperformRemoteCommand (int command, juce::var a1, juce::var a2) override;
+
     /** 13 and 14 push netlist, schematic, presets, configuration and name (14 forced). */
     bool XperformRemoteCommand (int command, juce::var a1, juce::var a2, juce::var a3, juce::var a4,
                                 juce::var a5) override;
@@ -153,9 +157,12 @@ protected:
     void readCacheFiles() override;
 
 private:
+    /** Recalls the preset on a device that holds the design a project counts on. */
+    bool recallPreset (int presetNumber);
+
     /** One try of the online read: load state 1 on success; after a failure
         the next try is left to the timer, and after the last the failure is
-        logged. */
+        logged (a device a project needs is read again later). */
     bool runOnlineAttempt();
 
     /** The online check of remote command 6; after a new connection, one

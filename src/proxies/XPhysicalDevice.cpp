@@ -234,6 +234,16 @@ bool XPhysicalDevice::refusesRecall (const DesignHoldingProxy& processor) const
     return true;
 }
 
+bool XPhysicalDevice::queueRecall (XBaseProxy& processor, int presetNumber, PresetRecall::Answer::Ptr answer)
+{
+    const int preset = (int) (juce::uint16) presetNumber;
+
+    if (answer == nullptr)
+        return processor.XprocessRemoteCommand (XBaseProxy::asynchronousMode, recallCommand, preset);
+
+    return processor.XprocessRemoteCommand (XBaseProxy::asynchronousMode, recallCommand, preset, juce::var (answer.get()));
+}
+
 juce::String XPhysicalDevice::getDevicePassword() const
 {
     if (deviceProxy != nullptr)
@@ -470,11 +480,10 @@ XDravikDSPDeviceProxy* XDravikDSPPhysicalDevice::getDSPProxy() const
     return dynamic_cast<XDravikDSPDeviceProxy*> (getDeviceProxy());
 }
 
-bool XDravikDSPPhysicalDevice::XrecallDravikPreset (int presetNumber)
+bool XDravikDSPPhysicalDevice::XrecallDravikPreset (int presetNumber, PresetRecall::Answer::Ptr answer)
 {
     auto* proxy = getDSPProxy();
-    return proxy != nullptr && ! refusesRecall (*proxy)
-           && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 21, (int) (juce::uint16) presetNumber);
+    return proxy != nullptr && ! refusesRecall (*proxy) && queueRecall (*proxy, presetNumber, std::move (answer));
 }
 
 bool XDravikDSPPhysicalDevice::XloadCompiledDSPData (bool fullLoad, XDSPDravikNetlist::Ptr netlist,
@@ -562,11 +571,10 @@ XHalvoranDSPDeviceProxy* XHalvoranDSPPhysicalDevice::getDSPProxy() const
     return dynamic_cast<XHalvoranDSPDeviceProxy*> (getDeviceProxy());
 }
 
-bool XHalvoranDSPPhysicalDevice::XrecallHalvoranPreset (int presetNumber)
+bool XHalvoranDSPPhysicalDevice::XrecallHalvoranPreset (int presetNumber, PresetRecall::Answer::Ptr answer)
 {
     auto* proxy = getDSPProxy();
-    return proxy != nullptr && ! refusesRecall (*proxy)
-           && proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 21, (int) (juce::uint16) presetNumber);
+    return proxy != nullptr && ! refusesRecall (*proxy) && queueRecall (*proxy, presetNumber, std::move (answer));
 }
 
 bool XHalvoranDSPPhysicalDevice::XloadNetlistPresetSchematic (XDSPHalvoranNetlist::Ptr netlist,

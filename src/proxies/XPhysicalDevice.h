@@ -15,6 +15,7 @@
 #include <functional>
 
 class DesignHoldingProxy;
+class XBaseProxy;
 class XDeviceProxy;
 class XDeviceID;
 class XDravikDeviceProxy;
@@ -261,6 +262,11 @@ protected:
     /** Whether a preset recall must not go to the processor: it lost the
         design a project counts on (logged, naming the device). */
     bool refusesRecall (const DesignHoldingProxy& processor) const;
+
+    /** Queues the processor's recall (remote command 21) of the preset, with
+        the answer its proxy gives once the device confirmed or failed it. */
+    static bool queueRecall (XBaseProxy& processor, int presetNumber, PresetRecall::Answer::Ptr answer);
+    static constexpr int recallCommand = 21;
 
     /** Sets the size the class starts with (and keeps after initialisation). */
     void setDefaultSize (int newWidth, int newHeight) noexcept;
@@ -571,7 +577,7 @@ public:
 
     int XgetNetworkViewObjectID() const override                { return 410008; }
 
-    bool XrecallDravikPreset (int presetNumber) override;
+    bool XrecallDravikPreset (int presetNumber, PresetRecall::Answer::Ptr answer) override;
     bool XloadCompiledDSPData (bool fullLoad, XDSPDravikNetlist::Ptr netlist, XDSPDravikPreset::Ptr presets,
                                XDSPTavrinSchematic::Ptr design, XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData,
                                bool hasControlDevices, const juce::String& deviceName,
@@ -638,7 +644,7 @@ public:
 
     int XgetNetworkViewObjectID() const override                { return 410002; }
 
-    bool XrecallHalvoranPreset (int presetNumber) override;
+    bool XrecallHalvoranPreset (int presetNumber, PresetRecall::Answer::Ptr answer) override;
 
     bool XloadNetlistPresetSchematic (XDSPHalvoranNetlist::Ptr netlist, XDSPHalvoranPreset::Ptr presets,
                                       XDSPTavrinSchematic::Ptr design,

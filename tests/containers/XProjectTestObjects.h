@@ -147,6 +147,12 @@ public:
         note ("apply preset " + juce::String (preset) + (onDevice ? " on device" : ""));
         return appliesPresets;
     }
+
+    bool recallPreset (int preset, PresetRecall&) override
+    {
+        note ("recall preset " + juce::String (preset));
+        return appliesPresets;
+    }
     bool XhasModulePreset (int preset) override                                    { return usedPresets.contains (preset); }
     bool XhasModule3rdPartyControls() override                                     { return false; }
     bool XsetCurrentValueToPreset (int) override                                   { return false; }

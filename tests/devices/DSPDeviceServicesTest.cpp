@@ -1,8 +1,12 @@
 #include "XDSPDeviceTestObjects.h"
+#include "XMessageLoop.h"
 
 #include "schematic/XDSP3rdPartyControlList.h"
 #include "schematic/XModulePresetValue.h"
 #include "model/XUniqueName.h"
+
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -285,5 +289,39 @@ TEST (DSPDeviceServices, ThePresetRecallOnTheDeviceGoesToARackDSPUnitOnly)
     {
         ServicesFixture fixture;
         EXPECT_TRUE (fixture.device.XapplyPreset (true, 3)) << "unmapped: nothing sent";
+    }
+}
+
+TEST (DSPDeviceServices, APresetRecallIsAnsweredUnderTheMappedDevicesNameAndAnUnmappedDeviceTakesNoPart)
+{
+    XFakeDravikDSPDevice unit (0x1234);
+    unit.discovered.name = "Stage rack";
+
+    struct Case { const char* name; bool mapped, hasProxy, deviceTakesIt; juce::StringArray notTaken; };
+    const Case cases[] = {
+        { "taken by the device",        true,  true,  true,  {} },
+        { "refused by the device",      true,  true,  false, { "Stage rack" } },
+        { "refused before it was sent", true,  false, false, { "Stage rack" } },
+        { "mapped to nothing",          false, true,  false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        ServicesFixture fixture (c.mapped ? &unit : nullptr);
+        unit.hasRackProxy = c.hasProxy;
+        unit.commands.clear();
+
+        std::optional<juce::StringArray> notTaken;
+        PresetRecall::Ptr recall = new PresetRecall ([&] (const juce::StringArray& names) { notTaken = names; });
+        EXPECT_EQ (fixture.device.recallPreset (3, *recall), c.hasProxy || ! c.mapped) << c.name;
+        recall->allAsked();
+
+        if (unit.recallAnswer != nullptr)
+            std::exchange (unit.recallAnswer, nullptr)->give (c.deviceTakesIt);
+
+        dispatchPendingMessages();
+        ASSERT_TRUE (notTaken.has_value()) << c.name << ": the recall did not end";
+        EXPECT_EQ (*notTaken, c.notTaken) << c.name;
+        EXPECT_EQ (unit.commands.size(), c.hasProxy && c.mapped ? 1u : 0u) << c.name;
     }
 }

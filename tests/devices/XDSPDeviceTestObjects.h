@@ -30,7 +30,7 @@ public:
         juce::String deviceName, projectFilePath;
     };
 
-    bool XrecallDravikPreset (int presetNumber) override
+    bool XrecallDravikPreset (int presetNumber, PresetRecall::Answer::Ptr answer) override
     {
         if (! hasRackProxy)
             return false;
@@ -39,6 +39,7 @@ public:
         command.number = 21;
         command.argument = presetNumber;
         commands.push_back (command);
+        recallAnswer = std::move (answer);
         return true;
     }
 
@@ -93,6 +94,7 @@ public:
     std::vector<juce::String> presetHashes;
     bool schedulerOn = false, controllerOn = false;
     std::vector<Command> commands;
+    PresetRecall::Answer::Ptr recallAnswer;   // the last recall's, held until the test gives it
 };
 
 /** The discovered device and the rack DSP unit in one object, as the physical device is. */

@@ -29,12 +29,13 @@ public:
 
     explicit XFakeHalvoranDSPDevice (juce::uint64 key) : XForwardingDiscoveredDevice (key, 0) {}
 
-    bool XrecallHalvoranPreset (int presetNumber) override
+    bool XrecallHalvoranPreset (int presetNumber, PresetRecall::Answer::Ptr answer) override
     {
         Command command;
         command.number = 21;
         command.argument = presetNumber;
         commands.push_back (command);
+        recallAnswer = std::move (answer);
         return ! refuse;
     }
 
@@ -80,4 +81,5 @@ public:
     juce::String netlistHash, schematicHash;
     std::vector<juce::String> presetHashes;
     std::vector<Command> commands;
+    PresetRecall::Answer::Ptr recallAnswer;   // the last recall's, held until the test gives it
 };

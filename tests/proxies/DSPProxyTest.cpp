@@ -4,6 +4,7 @@
 #include "XScopedDefinitionLibraries.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 using namespace XDSPProxyTest;
@@ -308,6 +309,83 @@ TEST_F (DSPProxyRequests, AWriteTheDeviceDidNotTakeShowsWhatTheDeviceHasAgainAtO
     }
 
     services.succeed = true;
+}
+
+TEST_F (DSPProxyRequests, AnAnsweredWriteIsConfirmedOnlyOnceTheDeviceTookItAndEveryAnswerIsGivenOnce)
+{
+    manager->XconstructParamDataTypeCache();
+    services.addDevice (rackKey, true);
+    services.addDevice (compactKey, true);
+
+    struct Case
+    {
+        const char* name;
+        juce::uint64 key;
+        int dspType;
+        juce::String request;
+        bool taken;
+    };
+
+    const Case cases[] = {
+        { "compact, taken", compactKey, 0, "compactWrite", true },
+        { "compact, refused", compactKey, 0, "compactWrite", false },
+        { "rack, taken", rackKey, 1, "rackWrite", true },
+        { "rack, refused", rackKey, 1, "rackWrite", false },
+    };
+
+    int parameter = 0;
+
+    for (const auto& c : cases)
+    {
+        // A parameter of its own, so that each case has a proxy of its own.
+        auto identifier = deviceParameter (c.key, c.dspType, dspKind, 7, parameter++, "CPU____0");
+        auto* proxy = bind (c.key, *identifier);
+        ASSERT_NE (proxy, nullptr) << c.name;
+
+        std::atomic<int> confirmed { 0 }, failed { 0 };
+        const auto answer = [&] (bool wasConfirmed) { ++(wasConfirmed ? confirmed : failed); };
+
+        proxy->XupdateValueFromNetwork (2);
+        EXPECT_EQ ((int) proxy->copyConfirmedValue(), 2) << c.name << ": a report is what the device has";
+
+        // The device holds its answer while the first write waits at the gate; two more come meanwhile.
+        services.succeed = c.taken;
+        services.closeGate();
+        proxy->writeAnswered (5, answer);
+        ASSERT_TRUE (waitUntil ([&] { return proxy->getValueState() == XDSPProxy::stateWriting; })) << c.name;
+        proxy->writeAnswered (6, answer);
+        proxy->writeAnswered (6, answer);
+
+        EXPECT_EQ (confirmed + failed, 0) << c.name << ": answered before the device did";
+        EXPECT_EQ ((int) proxy->copyConfirmedValue(), 2) << c.name << ": confirmed before the device did";
+
+        services.openGate();
+        ASSERT_TRUE (waitUntil ([&] { return confirmed + failed == 3; })) << c.name;
+        ASSERT_TRUE (settled (*proxy)) << c.name;
+
+        EXPECT_EQ (confirmed, c.taken ? 3 : 0) << c.name;
+        EXPECT_EQ ((int) proxy->copyConfirmedValue(), c.taken ? 6 : 2) << c.name;
+        EXPECT_EQ ((int) services.requests (c.request).back().value, 6) << c.name << ": an unchanged value is sent all the same";
+    }
+
+    services.succeed = true;
+}
+
+TEST_F (DSPProxyRequests, AnAnsweredWriteWithoutDeviceIsNotConfirmed)
+{
+    auto identifier = deviceParameter (otherRackKey, 1, dspKind, 7, 0, "CPU____0");
+    auto* proxy = bind (otherRackKey, *identifier);
+    ASSERT_NE (proxy, nullptr);
+
+    std::atomic<int> answers { 0 };
+    std::atomic<bool> confirmed { true };
+    proxy->writeAnswered (3, [&] (bool wasConfirmed) { confirmed = wasConfirmed; ++answers; });
+
+    ASSERT_TRUE (waitUntil ([&] { return answers == 1; }));
+    ASSERT_TRUE (settled (*proxy));
+    EXPECT_FALSE (confirmed);
+    EXPECT_TRUE (proxy->copyConfirmedValue().isVoid());
+    EXPECT_TRUE (services.requests().empty());
 }
 
 TEST_F (DSPProxyRequests, AWriteWithoutDeviceIsRefusedWithItsLogLine)

@@ -1,5 +1,6 @@
 #include "XDravikProxyTestSupport.h"
 
+#include "containers/PresetRecall.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XZipHelpers.h"
 #include "proxies/XDSPProxyManager.h"
@@ -16,6 +17,7 @@
 #include "XSettingsSandbox.h"
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace XDravikProxyTest;
@@ -285,6 +287,51 @@ TEST_F (DravikDSPProxy, TheOnlineReadTriesThreeTimesFiveTicksApartWithoutAWorker
     EXPECT_TRUE (settled (3)) << "three attempts in all";
     EXPECT_NE (dsp().getLoadState(), 1);
     EXPECT_TRUE (sleeps.isEmpty());
+}
+
+TEST_F (DravikDSPProxy, AReadThatFailedEveryAttemptBeginsAgainWhileTheDeviceBeatsOnlyForADeviceAProjectMaps)
+{
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    failEveryRead();
+    auto* pool = XProxyProcessorPool::XgetInstance();
+    const auto tickUntilReads = [&] (int reads, int ticks)
+    {
+        for (int tick = 0; tick < ticks; ++tick)
+        {
+            dsp().XsetDeviceOnlineStatus (true);
+            dsp().XnetworkTimerCallback();
+            XProxyTestSupport::waitUntil ([&] { return pool->getNumRunningCommands() == 0; });
+        }
+
+        return XProxyTestSupport::waitUntil ([&] { return clockReads (device) == reads && pool->getNumRunningCommands() == 0; });
+    };
+
+    // The mapped case comes last: its reads go on.
+    struct Case { const char* name; bool mapped; int readsAfterAPause; };
+    const Case cases[] = {
+        { "mapped by no project",  false, 3 },
+        { "mapped by a project",   true,  4 },
+    };
+
+    // Online, beating: the read its coming online queued runs out first, so that each case begins its own.
+    dsp().XsetDeviceOnlineStatus (true);
+    ASSERT_TRUE (tickUntilReads (1, 0));
+    ASSERT_TRUE (tickUntilReads (3, 2 * OnlineReadRetries::defaultPauseTicks));
+
+    for (const auto& c : cases)
+    {
+        dsp().followDesign (c.mapped);
+        const auto before = clockReads (device);
+
+        EXPECT_FALSE (dsp().XperformRemoteCommand (6)) << c.name;
+        ASSERT_TRUE (tickUntilReads (before + 3, 2 * OnlineReadRetries::defaultPauseTicks)) << c.name << ": three attempts";
+
+        // A device that restarted may have been refused its connection for as long as the pause.
+        EXPECT_TRUE (tickUntilReads (before + c.readsAfterAPause, OnlineReadRetries::readAgainPauseTicks)) << c.name;
+        EXPECT_TRUE (tickUntilReads (before + c.readsAfterAPause, 1)) << c.name;
+
+        dsp().followDesign (false);
+    }
 }
 
 TEST_F (DravikDSPProxy, GoingOfflineEndsTheOnlineReadsRetries)
@@ -1206,6 +1253,44 @@ TEST_F (WatchedRack, AWriteToADeviceBackWithItsDesignGoesOnTheNewConnectionOnceT
 
     EXPECT_TRUE (dsp().admitParameterWrite (admitted));
     EXPECT_EQ (framesStartingFrom (device, restartedAt, "GetStr /Dev/ProjectID"), 1u) << "confirmed once is enough";
+}
+
+TEST_F (WatchedRack, ARecallIsAnsweredWithWhatTheDeviceMadeOfIt)
+{
+    const auto refuseRecalls = [this] (bool refuse)
+    {
+        device.setAnswerer ([this, refuse] (const Bytes& frame)
+        {
+            const std::string recall ("Set /Dev/CurrentPreset:");
+            const bool isRecall = frame.size() > recall.size() && std::equal (recall.begin(), recall.end(), frame.begin() + 1);
+            return refuse && isRecall ? XFakeRackDevice::frame ("Error") : store.answer (frame);
+        });
+    };
+
+    struct Case { const char* name; std::function<void()> arrange; bool taken; size_t recallsSent; };
+    const Case cases[] = {
+        { "the device confirms it",  [&] { refuseRecalls (false); },                          true,  1 },
+        { "the device refuses it",   [&] { refuseRecalls (true); },                           false, 1 },
+        { "it lost the design",      [&] { refuseRecalls (false); restartDevice (false); },   false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.arrange();
+        const auto before = device.getFrames().size();
+        std::optional<juce::StringArray> notTaken;
+        PresetRecall::Ptr recall = new PresetRecall ([&] (const juce::StringArray& names) { notTaken = names; });
+        auto answer = recall->ask ("Rack");
+        recall->allAsked();
+
+        EXPECT_EQ (dsp().XperformRemoteCommand (21, 3, juce::var (answer.get())), c.taken) << c.name;
+        answer = nullptr;
+        dispatchPendingMessages();
+
+        ASSERT_TRUE (notTaken.has_value()) << c.name << ": the recall was not answered";
+        EXPECT_EQ (notTaken->isEmpty(), c.taken) << c.name;
+        EXPECT_EQ (framesStartingFrom (device, before, "Set /Dev/CurrentPreset:3"), c.recallsSent) << c.name;
+    }
 }
 
 TEST_F (WatchedRack, ANewConnectionToAWatchedDeviceWithdrawsItsReportAndReadsItsDesignAgain)

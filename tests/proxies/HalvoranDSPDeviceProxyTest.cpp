@@ -2,18 +2,21 @@
 
 #include "proxies/XHalvoranDeviceProxyManager.h"
 
+#include "containers/PresetRecall.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "identity/XHalvoranDeviceID.h"
 
 #include "XDSPProxyTestSupport.h"
 #include "XLogCapture.h"
+#include "XMessageLoop.h"
 #include "XRecordingCompactDeviceLink.h"
 #include "XSettingsSandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace
@@ -581,6 +584,41 @@ TEST_F (HalvoranDSPDeviceProxy, WithAPeriodOfTenTheValuesAreReadEveryTwelveSecon
     ASSERT_TRUE (proxy->waitForRunningCommands (10000));
 }
 
+TEST_F (HalvoranDSPDeviceProxy, AFullReadThatFailedEveryTryBeginsAgainOnlyForADeviceAProjectMaps)
+{
+    link->failing = { "netlistInfo" };
+    const auto tick = [this] (int ticks)
+    {
+        for (int t = 0; t < ticks; ++t)
+        {
+            proxy->XnetworkTimerCallback();
+            EXPECT_TRUE (proxy->waitForRunningCommands (5000));
+        }
+    };
+
+    struct Case { const char* name; bool mapped; int readsAfterAPause; };
+    const Case cases[] = {
+        { "mapped by no project",  false, 3 },
+        { "mapped by a project",   true,  4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        proxy->followDesign (c.mapped);
+        link->clearRequests();
+        EXPECT_FALSE (proxy->XperformRemoteCommand (6)) << c.name;
+        tick (2);   // the fixture's retries come a tick apart
+        ASSERT_EQ (link->count ("netlistInfo"), 3) << c.name << ": three tries";
+
+        // A device that restarted may have been refused its connection for as long as the pause.
+        tick (OnlineReadRetries::readAgainPauseTicks);
+        EXPECT_EQ (link->count ("netlistInfo"), c.readsAfterAPause) << c.name;
+
+        proxy->XperformRemoteCommand (7);
+        proxy->followDesign (false);
+    }
+}
+
 TEST_F (HalvoranDSPDeviceProxy, GoingOnlineTriesTheFullReadThreeTimes)
 {
     link->failing = { "netlistInfo" };
@@ -749,6 +787,34 @@ TEST_F (WatchedCompact, AWriteToADeviceBackWithItsDesignGoesOnTheNewConnectionOn
     EXPECT_TRUE (proxy->XperformRemoteCommand (21, juce::var (0)));
     EXPECT_EQ (link->count ("presetRecall 0"), 1);
     EXPECT_EQ (link->lastRecallConnection, 2u);
+}
+
+TEST_F (WatchedCompact, ARecallIsAnsweredWithWhatTheDeviceMadeOfIt)
+{
+    struct Case { const char* name; std::function<void()> arrange; bool taken; int recallsSent; };
+    const Case cases[] = {
+        { "the device confirms it",  [&] { link->failing.clear(); },                              true,  1 },
+        { "the device refuses it",   [&] { link->failing = { "presetRecall 3" }; },               false, 1 },
+        { "it lost the design",      [&] { link->failing.clear(); restartDevice (false); },       false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.arrange();
+        link->clearRequests();
+        std::optional<juce::StringArray> notTaken;
+        PresetRecall::Ptr recall = new PresetRecall ([&] (const juce::StringArray& names) { notTaken = names; });
+        auto answer = recall->ask ("Hall");
+        recall->allAsked();
+
+        EXPECT_EQ (proxy->XperformRemoteCommand (21, 3, juce::var (answer.get())), c.taken) << c.name;
+        answer = nullptr;
+        dispatchPendingMessages();
+
+        ASSERT_TRUE (notTaken.has_value()) << c.name << ": the recall was not answered";
+        EXPECT_EQ (notTaken->isEmpty(), c.taken) << c.name;
+        EXPECT_EQ (link->count ("presetRecall 3"), c.recallsSent) << c.name;
+    }
 }
 
 TEST_F (WatchedCompact, ADeviceComingBackOnlineWithItsDesignHasItsControlsOnlyOnceTheDesignIsFound)

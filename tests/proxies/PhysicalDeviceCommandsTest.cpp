@@ -460,7 +460,7 @@ TEST (PhysicalDeviceCommands, RackProcessorCommandsAndPresetRecallsQueueTheirNum
         { "usage",           [&] { return device.XreadDravikUsageInfo(); },                 32, {} },
         { "report",          [&] { return device.XreadDravikDeviceReport ("/tmp/r.txt"); }, 31, "/tmp/r.txt" },
         { "project backup",  [&] { return device.XreadDravikProjectBackup ("/tmp/b.xml"); }, 37, "/tmp/b.xml" },
-        { "preset recall",   [&] { return device.XrecallDravikPreset (65536 + 12); },       21, "12" },
+        { "preset recall",   [&] { return device.XrecallDravikPreset (65536 + 12, nullptr); },       21, "12" },
     };
 
     for (const auto& c : cases)
@@ -474,7 +474,7 @@ TEST (PhysicalDeviceCommands, RackProcessorCommandsAndPresetRecallsQueueTheirNum
 
     XQueueRecordingProxy<XHalvoranDSPDeviceProxy> compact (compactIdentity());
     XHalvoranDSPPhysicalDevice compactDevice (&compact);
-    ASSERT_TRUE (compactDevice.XrecallHalvoranPreset (-1));
+    ASSERT_TRUE (compactDevice.XrecallHalvoranPreset (-1, nullptr));
     EXPECT_EQ ((int) compact.onlyCommand().arguments[0], 65535) << "the preset number travels as unsigned 16-bit";
 }
 

@@ -131,7 +131,7 @@ TEST_F (PhysicalDeviceUnits, ARackDSPDeviceRecallsPresetsAndLoadsDesignsThroughI
         XDravikDSPPhysicalDevice device (&proxy);
         DravikDSPUnit& unit = device;
 
-        ASSERT_TRUE (unit.XrecallDravikPreset (7));
+        ASSERT_TRUE (unit.XrecallDravikPreset (7, nullptr));
         auto calls = proxy.log.waitForCalls (1);
         ASSERT_EQ (calls.size(), 1u);
         EXPECT_EQ (calls[0].command, 21);
@@ -218,7 +218,7 @@ TEST_F (PhysicalDeviceUnits, ACompactDSPDeviceRecallsPresetsAndLoadsDesignsThrou
         XHalvoranDSPPhysicalDevice device (&proxy);
         HalvoranDSPUnit& unit = device;
 
-        ASSERT_TRUE (unit.XrecallHalvoranPreset (3));
+        ASSERT_TRUE (unit.XrecallHalvoranPreset (3, nullptr));
         auto calls = proxy.log.waitForCalls (1);
         ASSERT_EQ (calls.size(), 1u);
         EXPECT_EQ (calls[0].command, 21);
@@ -273,11 +273,11 @@ TEST_F (PhysicalDeviceUnits, UnitsWithoutTheirFamilyProxyRefuseAndAnswerDefaults
     XHalvoranDSPPhysicalDevice compactWithoutProxy (nullptr);
     XHalvoranSMPhysicalDevice siteManager (&compact);
 
-    EXPECT_FALSE (rack.XrecallDravikPreset (1));
-    EXPECT_FALSE (noProxy.XrecallDravikPreset (1));
+    EXPECT_FALSE (rack.XrecallDravikPreset (1, nullptr));
+    EXPECT_FALSE (noProxy.XrecallDravikPreset (1, nullptr));
     EXPECT_EQ (noProxy.XgetDravikSamplingRate(), 0);
     EXPECT_TRUE (noProxy.XgetDravikPresetHash (0).isEmpty());
-    EXPECT_FALSE (compactWithoutProxy.XrecallHalvoranPreset (1));
+    EXPECT_FALSE (compactWithoutProxy.XrecallHalvoranPreset (1, nullptr));
     EXPECT_TRUE (compactWithoutProxy.XgetHalvoranNetlistHash().isEmpty());
     EXPECT_FALSE (siteManager.XloadWebFiles (new XHalvoranWebFileListConfig(), new XHalvoranPanelImageConfig(), "x"));
 }

@@ -13,7 +13,8 @@
     A DSP parameter proxy for tests: its state and value are set by the test,
     from any thread (a worker thread stands for the proxies' workers), and
     each change is broadcast as the real proxies do, as an asynchronous change
-    message. It records what the model side asks of it. Header only.
+    message. It records what the model side asks of it, and keeps the answers
+    of answered writes for the test to give (answerWrites). Header only.
 */
 class XFakeDSPProxy final : public DSPParameterProxy
 {
@@ -42,7 +43,7 @@ public:
     {
         {
             const juce::ScopedLock lock (valueLock);
-            value = newValue;
+            value = confirmedValue = newValue;
         }
 
         ready = true;
@@ -56,6 +57,44 @@ public:
     {
         const juce::ScopedLock lock (valueLock);
         return value;
+    }
+
+    juce::var copyConfirmedValue() const override
+    {
+        const juce::ScopedLock lock (valueLock);
+        return confirmedValue;
+    }
+
+    /** Recorded as a forced write; its answer waits for answerWrites. */
+    void writeAnswered (const juce::var& newValue, WriteAnswer answer) override
+    {
+        {
+            const juce::ScopedLock lock (valueLock);
+            value = newValue;
+        }
+
+        writes.push_back ({ newValue, true, keptDelay });
+        answers.push_back (std::move (answer));
+    }
+
+    /** Any thread: the device confirms the answered writes so far (its value is then the last
+        of them, with a change message) or fails them. */
+    void answerWrites (bool confirmed)
+    {
+        if (confirmed && ! writes.empty())
+        {
+            const juce::ScopedLock lock (valueLock);
+            confirmedValue = writes.back().value;
+        }
+
+        auto given = std::move (answers);
+        answers.clear();
+
+        if (confirmed)
+            sendChangeMessage();
+
+        for (auto& answer : given)
+            answer (confirmed);
     }
 
     XDSPParameterID* getParameterID() const override        { return identifier.get(); }
@@ -91,6 +130,7 @@ public:
     }
 
     std::vector<Write> writes;
+    std::vector<WriteAnswer> answers;
     std::vector<bool> subscriptions;
     int readRequests = 0;
     bool subscribable = true;
@@ -102,7 +142,7 @@ private:
     std::unique_ptr<XDSPParameterID> identifier;
     std::atomic<bool> online { false }, ready { false };
     juce::CriticalSection valueLock, actionLock;
-    juce::var value;
+    juce::var value, confirmedValue;
     juce::Array<juce::ActionListener*> actionListeners;
     int usageCount = 0;
     int keptDelay = DSPParameterProxy::noNetworkDelay;

@@ -41,7 +41,7 @@ public:
     public:
         explicit Unit (juce::uint64 key) : XForwardingDiscoveredDevice (key, 0) {}
 
-        bool XrecallDravikPreset (int) override                                  { return true; }
+        bool XrecallDravikPreset (int, PresetRecall::Answer::Ptr) override      { return true; }
 
         bool XloadCompiledDSPData (bool, XDSPDravikNetlist::Ptr netlist, XDSPDravikPreset::Ptr presets, XDSPTavrinSchematic::Ptr design,
                                    XDSPTavrin3rdPartyControlConfig::Ptr thirdPartyData, bool, const juce::String&,

@@ -1,6 +1,8 @@
 #include "gui/editors/DesignLossWatch.h"
 
 #include "containers/DiscoveredDevice.h"
+#include "foundation/LogEscaping.h"
+#include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextLookup.h"
 
@@ -119,6 +121,9 @@ void DesignLossWatch::handleAsyncUpdate()
             {
                 told.insert (device);
                 names.add (device->XgetDeviceName());
+                XUtility::XlogMessageString (XUtility::XlogError, "DesignLossWatch::handleAsyncUpdate: Device "
+                                                                      + XUtility::escapeForLog (names[names.size() - 1])
+                                                                      + " no longer holds the design loaded into it");
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "gui/editors/XProjectEditorPanel.h"
 
+#include "containers/PresetRecall.h"
+#include "containers/PresetRecallFailure.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "foundation/XLog.h"
@@ -18,7 +20,6 @@ namespace
         constexpr int alreadyGoingOnline = 85;
         constexpr int presetAppliedOnline = 95;
         constexpr int presetAppliedDesign = 96;
-        constexpr int presetFailedOnline = 97;
         constexpr int presetFailedDesign = 98;
         constexpr int offlineWhileLoading = 168;
         constexpr int copyBack = 173;
@@ -390,16 +391,15 @@ void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemId)
     if (project == nullptr || presets == nullptr)
         return;
 
-    if (preset != noPreset && ! project->XapplyPresetToDSPDevices (online, preset))
+    if (online && preset != noPreset)
     {
-        auto text = messageText (online ? MessageRows::presetFailedOnline : MessageRows::presetFailedDesign);
-        const auto withoutDesign = designWatch.getLostDeviceNames();
+        recallOnDevices (preset);
+        return;
+    }
 
-        // The devices that lost their design were sent nothing: they are named.
-        if (online && ! withoutDesign.isEmpty())
-            text << "\n\n" << DesignLossWatch::describeLostDevices (withoutDesign);
-
-        XshowWarningOkCancelBox (text);
+    if (preset != noPreset && ! project->XapplyPresetToDSPDevices (false, preset))
+    {
+        XshowWarningOkCancelBox (messageText (MessageRows::presetFailedDesign));
         return;
     }
 
@@ -411,7 +411,39 @@ void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemId)
     XsetPresetIndex (preset);
 
     if (preset != noPreset)
-        XshowInformationBox (messageText (online ? MessageRows::presetAppliedOnline : MessageRows::presetAppliedDesign));
+        XshowInformationBox (messageText (MessageRows::presetAppliedDesign));
+}
+
+void XProjectEditorPanel::recallOnDevices (juce::uint16 preset)
+{
+    juce::Component::SafePointer<XProjectEditorPanel> panel (this);
+
+    PresetRecall::Ptr recall = new PresetRecall ([panel, preset] (const juce::StringArray& devicesThatDidNotTakeIt)
+    {
+        if (panel != nullptr)
+            panel->presetRecalled (preset, devicesThatDidNotTakeIt);
+    });
+
+    project->recallPresetOnDSPDevices (preset, *recall);
+}
+
+void XProjectEditorPanel::presetRecalled (juce::uint16 preset, const juce::StringArray& devicesThatDidNotTakeIt)
+{
+    if (! devicesThatDidNotTakeIt.isEmpty())
+    {
+        // Each device is named with what is known of it: lost its design, or did not confirm.
+        XshowWarningOkCancelBox (PresetRecallFailure::describe (devicesThatDidNotTakeIt, designWatch.getLostDeviceNames()));
+        return;
+    }
+
+    if (presets != nullptr)
+        presets->XsetLastOnlinePreset (preset);
+
+    // A recall confirmed after the project went back to design marks no design preset.
+    if (online)
+        XsetPresetIndex (preset);
+
+    XshowInformationBox (messageText (MessageRows::presetAppliedOnline));
 }
 
 void XProjectEditorPanel::updateTileButtons()

@@ -29,7 +29,8 @@ class XProjectTitleBar;
     every device confirmed the load. From the load on
     until it goes back to design, the project counts on the design of every
     device it is mapped to: one found without it is named in a warning
-    (DesignLossWatch), and a preset recall it refuses names it too.
+    (DesignLossWatch). A preset recalled online is reported done only once
+    every device confirmed it; a device that did not is named.
     Going offline may copy the devices' values back into the design first;
     when that fails the project stays online.
 
@@ -127,6 +128,11 @@ private:
 
     /** The devices told something: progress, and online ready when all are. */
     void monitoredDevicesChanged();
+
+    /** Online, a preset is recalled on every device; success shows only once
+        every device confirmed it, and a device that did not is named. */
+    void recallOnDevices (juce::uint16 preset);
+    void presetRecalled (juce::uint16 preset, const juce::StringArray& devicesThatDidNotTakeIt);
 
     void updateTileButtons();
     void fillPresetList (const XProjectPresetContainer& presets);
