@@ -27,6 +27,9 @@ namespace
         constexpr int unsupportedFirmware = 228;
         constexpr int notLoggedIn = 229;
         constexpr int internalError = 71;           // Internal Error! Code=
+        constexpr int andDevice = 453;              // " and device "
+        constexpr int bothMapped = 454;             // " are both mapped to the physical device
+        constexpr int mapEachOnce = 455;
     }
 
     // The proxy state word bit of a firmware the device does not support.
@@ -178,9 +181,9 @@ bool XProjectContainer::checkOneDevicePerPhysicalDevice (juce::String& message) 
         if (auto* attached = device->getMappedPhysicalDevice(); attached != nullptr && attached->XgetDeviceName().isNotEmpty())
             physical = "\"" + attached->XgetDeviceName() + "\" (" + physical + ")";
 
-        const auto finding = "Device \"" + getDeviceName (*device) + "\" and device \"" + getDeviceName (*other)
-                           + "\" are both mapped to the physical device " + physical
-                           + ". Map each physical device to one device only.";
+        const auto finding = messageText (MessageRows::device) + getDeviceName (*device)
+                           + messageText (MessageRows::andDevice) + getDeviceName (*other)
+                           + messageText (MessageRows::bothMapped) + physical + messageText (MessageRows::mapEachOnce);
         XUtility::XlogMessageString (XUtility::XlogError, "XProjectContainer::XcompileDevices: "
                                                               + XUtility::escapeForLog (finding));
         message << finding << "\n";

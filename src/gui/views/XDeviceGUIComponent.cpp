@@ -25,6 +25,12 @@ namespace
         cardMismatchRow = 675
     };
 
+    enum MessageRow
+    {
+        deviceQuoteRow = 12,
+        alreadyMappedRow = 456
+    };
+
     const juce::Colour deviceFill { 0xFFC0C0C0 };
     const juce::Colour unmappedFill = juce::Colour (0xFFA0A0A0).withAlpha (0.6f);
     const juce::Colour knownText { 0xFF808080 };
@@ -186,9 +192,9 @@ bool XDeviceGUIComponent::performMappingItem (int itemID, const juce::String& fa
     {
         // Both would be compiled for it and loaded into it, the second undoing the first.
         auto* named = dynamic_cast<const XNamedComponent*> (holder);
-        XshowWarningOkCancelBox ("Device \"" + (named != nullptr ? named->XgetName() : juce::String())
-                                 + "\" is already mapped to this physical device."
-                                   " A physical device can be mapped to one device only.");
+        const auto& texts = XTextLookup::XgetInstance();
+        showWarningBox (texts.XgetMessageText (deviceQuoteRow) + (named != nullptr ? named->XgetName() : juce::String())
+                        + texts.XgetMessageText (alreadyMappedRow));
     }
     else
     {

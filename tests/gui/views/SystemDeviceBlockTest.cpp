@@ -402,6 +402,7 @@ TEST_F (SystemDeviceBlock, APhysicalDeviceThatAnotherDeviceIsMappedToIsNotTakenA
     EXPECT_EQ (device->getMappedDeviceKey(), 0u) << "the held physical device is not taken";
     EXPECT_EQ (holder->getMappedDeviceKey(), 0x11u);
     ASSERT_EQ (warnings.shown.size(), 1u);
+    EXPECT_EQ (warnings.shown[0].buttons, XMessageBoxPresenter::Buttons::ok) << "a refusal leaves nothing to choose";
     EXPECT_EQ (warnings.shown[0].message, "Device \"Stage Left\" is already mapped to this physical device."
                                        " A physical device can be mapped to one device only.");
 
