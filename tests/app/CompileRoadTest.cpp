@@ -142,11 +142,7 @@ TEST_F (CompileRoad, ADeviceThatRefusesTheDesignEndsGoingOnlineWithAWarningAndDe
     ASSERT_TRUE (devices.isReady() && updates->isListening());
 
     // The device takes everything but the netlist, which it refuses with an error of its own.
-    devices.getRack().setAnswerer ([this] (const XFakeRackStore::Bytes& frame)
-    {
-        return startsWith (frame, "Upload /Dev/Netlist:") ? XFakeRackDevice::frame ("Error", "/Int/Error:7")
-                                                          : store.answer (frame);
-    });
+    answerTheNetlistWith (XFakeRackDevice::frame ("Error", "/Int/Error:7"));
 
     RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
     XTestDisplay::WindowId window = 0;

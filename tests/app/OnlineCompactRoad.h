@@ -105,6 +105,31 @@ namespace road
             return held;
         }
 
+        /** Goes online with the fixture (saved with its presets) and checks the compact device
+            took the design and every preset; what it holds then is given back in loaded. */
+        void goOnlineWithTheDesignLoaded (RunningApplication& app, XTestDisplay::WindowId& window, HeldDesign& loaded)
+        {
+            ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
+            loaded = heldDesign();
+            ASSERT_TRUE (loaded.holdsSchematic && ! loaded.netlist.empty() && loaded.presets.size() >= 2)
+                << "the design and its presets were not loaded into the compact device";
+        }
+
+        /** From online mode, back to design mode and a Load of the whole design, which must
+            leave the compact device holding what it held after the first load, and its
+            controls writing to it again. */
+        void reloadTheWholeDesign (XTestDisplay::WindowId window, const HeldDesign& loaded)
+        {
+            ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back";
+            const auto offered = loadUntilTheWholeDesignIsOffered (window, startTimeoutMs);
+            ASSERT_NE (offered, 0u) << "the emptied compact device was offered no load of its design";
+            ASSERT_NO_FATAL_FAILURE (pressOk (offered));
+            EXPECT_TRUE (loadEnds (window)) << "the load failed: see " << saveWindowPicture (display, window, "compact-reload-failed");
+            EXPECT_TRUE (heldDesign() == loaded) << "the compact device holds another design than the load put on it";
+            ASSERT_TRUE (findGainThumb (window) > 0 || openTrimPanel (window) > 0) << "no control panel of the trim module";
+            EXPECT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing after the load";
+        }
+
         static constexpr juce::uint16 netlistRunCommand = 39, netlistLoadBegin = 20, presetLoadBegin = 44;
 
         // A DSP frame with one parameter record (14 bytes) and its value (4).

@@ -12,10 +12,8 @@ TEST_F (OnlineCompactRoad, ACompactDeviceRestartedEmptyTakesNoWriteIsNamedOnceAn
 
     RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
     XTestDisplay::WindowId window = 0;
-    ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
-    const auto loadedDesign = heldDesign();
-    ASSERT_TRUE (loadedDesign.holdsSchematic && ! loadedDesign.netlist.empty() && loadedDesign.presets.size() >= 2)
-        << "the design and its presets were not loaded into the compact device";
+    HeldDesign loadedDesign;
+    ASSERT_NO_FATAL_FAILURE (goOnlineWithTheDesignLoaded (app, window, loadedDesign));
     ASSERT_GT (openTrimPanel (window), 0) << "no control panel of the trim module";
     ASSERT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing";
 
@@ -32,14 +30,7 @@ TEST_F (OnlineCompactRoad, ACompactDeviceRestartedEmptyTakesNoWriteIsNamedOnceAn
     EXPECT_EQ (moduleWrites(), 0u) << "a parameter was written to the emptied compact device";
 
     // Back in design mode, Load offers the whole design again, and Ok puts it back, every preset with it.
-    ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back";
-    const auto offered = loadUntilTheWholeDesignIsOffered (window, startTimeoutMs);
-    ASSERT_NE (offered, 0u) << "the emptied compact device was offered no load of its design";
-    ASSERT_NO_FATAL_FAILURE (pressOk (offered));
-    EXPECT_TRUE (loadEnds (window)) << "the load failed: see " << saveWindowPicture (display, window, "compact-reload-failed");
-    EXPECT_TRUE (heldDesign() == loadedDesign) << "the compact device holds another design than the load put on it";
-    ASSERT_TRUE (findGainThumb (window) > 0 || openTrimPanel (window) > 0) << "no control panel of the trim module";
-    EXPECT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing after the load";
+    ASSERT_NO_FATAL_FAILURE (reloadTheWholeDesign (window, loadedDesign));
 }
 
 TEST_F (OnlineCompactRoad, ACompactDeviceRestartedWithItsDesignKeepsWorkingAndIsToldNothing)

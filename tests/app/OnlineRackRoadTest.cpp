@@ -200,10 +200,7 @@ TEST_F (OnlineRackRoad, ARackThatFellSilentInTheLoadShowsItsNameOnItsTileOnceThe
     ASSERT_TRUE (devices.isReady() && updates->isListening());
 
     // The rack takes the netlist and never answers it.
-    devices.getRack().setAnswerer ([this] (const XFakeRackStore::Bytes& frame)
-    {
-        return startsWith (frame, "Upload /Dev/Netlist:") ? XFakeRackStore::Bytes() : store.answer (frame);
-    });
+    answerTheNetlistWith ({});
 
     RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
     XTestDisplay::WindowId window = 0;

@@ -143,6 +143,14 @@ namespace road
         return frame.size() > length && std::equal (start.toRawUTF8(), start.toRawUTF8() + length, frame.begin() + 1);
     }
 
+    void RackDesignRoad::answerTheNetlistWith (const XFakeRackStore::Bytes& answer)
+    {
+        devices.getRack().setAnswerer ([this, answer] (const XFakeRackStore::Bytes& frame)
+        {
+            return startsWith (frame, "Upload /Dev/Netlist:") ? answer : store.answer (frame);
+        });
+    }
+
     std::vector<XFakeRackDevice::Bytes> RackDesignRoad::framesStartingWith (const juce::String& start)
     {
         std::vector<XFakeRackDevice::Bytes> found;

@@ -63,6 +63,10 @@ namespace road
         /** Whether the frame's text, behind ESC, starts so. */
         static bool startsWith (const XFakeRackDevice::Bytes& frame, const juce::String& start);
 
+        /** The rack answers every frame from its store but the netlist's upload, which it
+            answers with the frame given; with none, it takes the netlist and never answers. */
+        void answerTheNetlistWith (const XFakeRackStore::Bytes& answer);
+
         /** The frames the rack device received that start so. */
         std::vector<XFakeRackDevice::Bytes> framesStartingWith (const juce::String& start);
 

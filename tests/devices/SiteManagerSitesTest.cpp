@@ -264,8 +264,9 @@ TEST (SiteManagerSites, TwoDevicesMappedToOneUnitAreNamedAtTheLoadAndNeitherIsCo
         ASSERT_NE (sites.add (c.firstType, north, unit), nullptr) << c.name;
         ASSERT_NE (sites.add (c.secondType, south, unit), nullptr) << c.name;
 
-        EXPECT_EQ (sites.load(), "compile: Device \"North\" and device \"South\" are both mapped to the physical device"
-                                 " 000A0B0C0D01. Map each physical device to one device only.\n") << c.name;
+        // Device "North" and device "South" are both mapped to the physical device 000A0B0C0D01. Map each ...
+        EXPECT_EQ (sites.load(), "compile: message row 12Northmessage row 453Southmessage row 454000A0B0C0D01"
+                                 "message row 455\n") << c.name;
         EXPECT_TRUE (unit.uploads.empty()) << c.name;
         EXPECT_FALSE (DataHolderFiles::getSiteFolder (unit.XgetDeviceKey()).getChildFile ("web").exists())
             << c.name << ": nothing is compiled for the unit";
