@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -446,6 +449,33 @@ XUnacceptingTcpPort::XUnacceptingTcpPort (const juce::String& loopbackAddress)
          && ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) == 0
          && ::connect (filler, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
         port = ntohs (address.sin_port);
+}
+
+int XUnacceptingTcpPort::countConnectsUnderWay() const
+{
+    constexpr int synSent = 2;
+    std::ifstream table ("/proc/net/tcp");
+    std::string line;
+    std::getline (table, line); // the heading
+    int count = 0;
+
+    // "sl local_address rem_address st ...", addresses as hex "0100007F:1F90", the state in hex.
+    while (std::getline (table, line))
+    {
+        std::istringstream fields (line);
+        std::string slot, local, remote, state;
+
+        if (! (fields >> slot >> local >> remote >> state))
+            continue;
+
+        const auto colon = remote.find (':');
+
+        if (colon != std::string::npos && std::stoi (remote.substr (colon + 1), nullptr, 16) == port
+             && std::stoi (state, nullptr, 16) == synSent)
+            ++count;
+    }
+
+    return count;
 }
 
 XUnacceptingTcpPort::~XUnacceptingTcpPort()

@@ -213,6 +213,10 @@ public:
     /** The port, or 0 when the listener or its filling connection could not be made. */
     int getPort() const noexcept { return port; }
 
+    /** How many connects to the port wait for a handshake that never comes, as the
+        kernel lists them (sockets in SYN-SENT towards the port). */
+    int countConnectsUnderWay() const;
+
 private:
     int listener = -1;
     int filler = -1;

@@ -961,7 +961,8 @@ TEST_F (RackClientTest, StoppingWaitsForConnectsUnderWay)
         return client.XsendMessage (deviceId, loopback, silent.getPort(), false, getMute.data(), (int) getMute.size());
     });
 
-    juce::Thread::sleep (100);
+    // The connect is under way: its handshake waits at the port.
+    ASSERT_TRUE (XTransportTest::waitUntil ([&] { return silent.countConnectsUnderWay() > 0; }));
     const auto started = juce::Time::getMillisecondCounterHiRes();
     client.XstopClient();
     const auto elapsed = millisecondsSince (started);
