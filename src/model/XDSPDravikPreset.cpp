@@ -229,7 +229,11 @@ void XDSPDravikPreset::readCacheRecords (juce::InputStream& in)
 
         // A size no record can have means the file is not what it should be.
         if (size > (juce::uint32) maxDataSize)
+        {
+            logLine ("XDSPDravikPreset->XloadFromCacheFile: Invalid data segment size :" + juce::String (size) + " in "
+                     + getCacheFile().getFullPathName());
             return;
+        }
 
         if (id >= (juce::uint32) presetCount)
         {

@@ -322,6 +322,20 @@ TEST_F (DravikPreset, LoadStopsAtARecordWhoseDataIsCutShort)
     EXPECT_EQ (log.getMessages(), juce::StringArray ("Cannot read in full data segment of size :75 in " + cache().getFullPathName()));
 }
 
+TEST_F (DravikPreset, LoadStopsAtARecordOfASizeNoRecordCanHaveAndNamesTheFile)
+{
+    const auto data = sceneData();
+    const auto impossible = (juce::uint32) XDSPDravikPreset::maxDataSize + 1;
+    writeFile (cache(), bytesOf (rackHeader (1, 75) + data + rackHeader (2, impossible) + data));
+
+    XLogCapture log (XUtility::XlogError);
+    EXPECT_TRUE (presets->XloadFromCacheFile());
+    EXPECT_TRUE (presets->XhasPreset (1));
+    EXPECT_FALSE (presets->XhasPreset (2));
+    EXPECT_EQ (log.getMessages(), juce::StringArray ("XDSPDravikPreset->XloadFromCacheFile: Invalid data segment size :"
+                                                     + juce::String (impossible) + " in " + cache().getFullPathName()));
+}
+
 TEST_F (DravikPreset, ALoadedRecordHasTheFullBufferEvenWhenItsDataIsShort)
 {
     writeFile (cache(), bytesOf (rackHeader (4, 25) + "/DSP/GAIN_1/12/3/0/0/5:7\r"));
