@@ -76,8 +76,17 @@ namespace
         {
             juce::ChildProcess name;
 
-            if (name.start (juce::StringArray { "xdotool", "getwindowname", id }) && name.waitForProcessToFinish (10000))
-                titles.add ("\"" + name.readAllProcessOutput().trim() + "\"");
+            if (! name.start (juce::StringArray { "xdotool", "getwindowname", id }) || ! name.waitForProcessToFinish (10000))
+                continue;
+
+            // The size too: the road's own search passes over windows of a pixel or less.
+            juce::ChildProcess geometry;
+            juce::String size;
+
+            if (geometry.start (juce::StringArray { "xdotool", "getwindowgeometry", id }) && geometry.waitForProcessToFinish (10000))
+                size = " " + geometry.readAllProcessOutput().fromFirstOccurrenceOf ("Geometry:", false, false).trim();
+
+            titles.add ("\"" + name.readAllProcessOutput().trim() + "\"" + size);
         }
 
         return "windows shown: " + titles.joinIntoString (", ");
