@@ -44,14 +44,10 @@ TEST_F (LoadConfirmationRoad, ARackFoundEmptyWhileTheLoadDialogOffersToSkipItsLo
     ASSERT_TRUE (devices.isReady() && updates->isListening());
 
     RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
-    XTestDisplay::WindowId window = 0;
-    ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
-    ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back";
+    XTestDisplay::WindowId window = 0, dialog = 0;
 
     // The rack holds the design: its load may be skipped.
-    const auto dialog = pressLoad (window);
-    ASSERT_NE (dialog, 0u) << "no load dialog";
-    ASSERT_TRUE (offersSkippingTheLoad (dialog)) << "see " << saveWindowPicture (display, dialog, "skip-offered");
+    ASSERT_NO_FATAL_FAILURE (openTheLoadOfferingTheSkip (app, window, dialog));
 
     // While the dialog is open the rack restarts, without the design.
     switchRackOff();

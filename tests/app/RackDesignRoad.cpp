@@ -368,6 +368,16 @@ namespace road
         return rightmostGreen;
     }
 
+    void RackDesignRoad::openTheLoadOfferingTheSkip (RunningApplication& app, XTestDisplay::WindowId& window,
+                                                     XTestDisplay::WindowId& dialog)
+    {
+        ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
+        ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back";
+        dialog = pressLoad (window);
+        ASSERT_NE (dialog, 0u) << "no load dialog";
+        ASSERT_TRUE (offersSkippingTheLoad (dialog)) << "see " << saveWindowPicture (display, dialog, "skip-offered");
+    }
+
     bool RackDesignRoad::offersSkippingTheLoad (XTestDisplay::WindowId dialog)
     {
         // The remarks start at x 520; the longest remark of a load ends well before this.

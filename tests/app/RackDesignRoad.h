@@ -155,6 +155,11 @@ namespace road
             remark is looked at once the dialog has drawn it. */
         bool offersSkippingTheLoad (XTestDisplay::WindowId dialog);
 
+        /** Online, back to design mode, then Load: the rack holds the design, so its row in the
+            dialog (given in dialog) offers to skip the load. */
+        void openTheLoadOfferingTheSkip (RunningApplication& app, XTestDisplay::WindowId& window,
+                                         XTestDisplay::WindowId& dialog);
+
         /** The right end of the green remarks the load dialog shows now; 0 while it shows none. */
         int remarkEnd (XTestDisplay::WindowId dialog);
 
