@@ -37,6 +37,18 @@ namespace
 
         return dynamic_cast<XDSPBaseDevice*> (object);
     }
+
+    /** The devices that hold presets, collected first: a device applying a preset must not change the walk. */
+    juce::Array<XDSPBaseDevice*> presetHoldingDevices (const juce::OwnedArray<XBaseObject>& children)
+    {
+        juce::Array<XDSPBaseDevice*> devices;
+
+        for (auto* child : children)
+            if (auto* device = dspDeviceOfClass (child, { compactDSPClass, consoleClass, rackDSPClass }))
+                devices.add (device);
+
+        return devices;
+    }
 }
 
 bool XProjectContainer::XcollectDravikDSPDevices (juce::Array<XBaseDevice*>& list) const
@@ -64,16 +76,9 @@ bool XProjectContainer::XapplyPresetToDSPDevices (bool onDevice, int presetNumbe
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    // Collected first: a device applying a preset must not change the walk.
-    juce::Array<XDSPBaseDevice*> devices;
-
-    for (auto* child : getChildren())
-        if (auto* device = dspDeviceOfClass (child, { compactDSPClass, consoleClass, rackDSPClass }))
-            devices.add (device);
-
     bool allApplied = true;
 
-    for (auto* device : devices)
+    for (auto* device : presetHoldingDevices (getChildren()))
         allApplied = device->XapplyPreset (onDevice, presetNumber) && allApplied;
 
     return allApplied;
@@ -83,15 +88,9 @@ bool XProjectContainer::recallPresetOnDSPDevices (int presetNumber, PresetRecall
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    juce::Array<XDSPBaseDevice*> devices;
-
-    for (auto* child : getChildren())
-        if (auto* device = dspDeviceOfClass (child, { compactDSPClass, consoleClass, rackDSPClass }))
-            devices.add (device);
-
     bool allSent = true;
 
-    for (auto* device : devices)
+    for (auto* device : presetHoldingDevices (getChildren()))
         allSent = device->recallPreset (presetNumber, recall) && allSent;
 
     recall.allAsked();

@@ -210,7 +210,9 @@ bool XDSPProxy::storeWrite (const juce::var& newValue, bool force, WriteAnswer a
     {
         logError ("XDSPProxy->XupdateNetwork: Cannot get processor.");
 
+        // No worker will send it: the next write starts afresh instead of waiting behind this one.
         const juce::ScopedLock sl (valueLock);
+        valueState = stateIdle;
         unsent.answers = std::move (pendingAnswers);
         pendingAnswers.clear();
         return false;

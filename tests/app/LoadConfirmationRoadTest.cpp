@@ -12,25 +12,6 @@ namespace
     class LoadConfirmationRoad : public RackDesignRoad
     {
     protected:
-        /** The rack device goes away, as one switched off: its connections and ports close. */
-        void switchRackOff()
-        {
-            rackUpdatePort = updates->getPort();
-            devices.stopRack();
-            updates.reset();
-        }
-
-        /** The rack device runs again on its MAC and ports, having lost the design it held. */
-        void switchRackOnEmpty()
-        {
-            store.clear();
-            updates = std::make_unique<XFakeRackDevice> (rackUpdatePort);
-            devices.startRack();
-            prepareRack();
-        }
-
-        int rackUpdatePort = 0;
-
         // How long the rack stays off when it restarts, as a rack that reboots.
         static constexpr int restartMs = 3500;
     };
@@ -50,9 +31,7 @@ TEST_F (LoadConfirmationRoad, ARackFoundEmptyWhileTheLoadDialogOffersToSkipItsLo
     ASSERT_NO_FATAL_FAILURE (openTheLoadOfferingTheSkip (app, window, dialog));
 
     // While the dialog is open the rack restarts, without the design.
-    switchRackOff();
-    waitBeating ([] { return false; }, restartMs);
-    switchRackOnEmpty();
+    restartRack (restartMs, false);
 
     // The application connects to the rack again and reads it, empty, while the dialog is open.
     ASSERT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Get /Dev/Controller/Enable").empty(); }, startTimeoutMs))

@@ -14,33 +14,6 @@ namespace
     class OnlineRackRoad : public RackDesignRoad
     {
     protected:
-        /** The rack device is switched off for the time given and on again, on the same MAC
-            and ports: with the design it held, or with nothing. It beats again once it runs. */
-        void restartRack (int offMilliseconds, bool keepingDesign)
-        {
-            switchRackOff();
-            waitBeating ([] { return false; }, offMilliseconds);
-            switchRackOn (keepingDesign);
-        }
-
-        /** The rack device goes away, as one switched off; the rack comes back (comeBack). */
-        void switchRackOff()
-        {
-            updatePort = updates->getPort();
-            devices.stopRack();
-            updates.reset();
-        }
-
-        void switchRackOn (bool keepingDesign)
-        {
-            if (! keepingDesign)
-                store.clear();
-
-            updates = std::make_unique<XFakeRackDevice> (updatePort);
-            devices.startRack();
-            prepareRack();
-        }
-
         /** Whether the first tile of the network view shows its black title bar, where the
             rack's name is written, rather than the bar of a step under way. */
         bool showsTileTitleBar (XTestDisplay::WindowId window)
@@ -74,7 +47,6 @@ namespace
                      { store.getBlock ("/Dev/Preset/1"), store.getBlock ("/Dev/Preset/2") } };
         }
 
-        int updatePort = 0;
 
         static constexpr const char* informationTitle = "Application Information";
 

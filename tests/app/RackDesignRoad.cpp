@@ -45,6 +45,30 @@ namespace road
         updates->setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
     }
 
+    void RackDesignRoad::switchRackOff()
+    {
+        updatePort = updates->getPort();
+        devices.stopRack();
+        updates.reset();
+    }
+
+    void RackDesignRoad::switchRackOn (bool keepingDesign)
+    {
+        if (! keepingDesign)
+            store.clear();
+
+        updates = std::make_unique<XFakeRackDevice> (updatePort);
+        devices.startRack();
+        prepareRack();
+    }
+
+    void RackDesignRoad::restartRack (int offMilliseconds, bool keepingDesign)
+    {
+        switchRackOff();
+        waitBeating ([] { return false; }, offMilliseconds);
+        switchRackOn (keepingDesign);
+    }
+
     bool RackDesignRoad::saveFixture (const juce::File& file, const std::vector<Module>& modules, int presets,
                                       const ProjectDevice& projectDevice)
     {

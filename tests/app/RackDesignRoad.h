@@ -22,6 +22,16 @@ namespace road
         /** The rack device keeps what is loaded into it and names an update port of its own. */
         void prepareRack();
 
+        /** The rack device goes away, as one switched off: its connections and ports close. */
+        void switchRackOff();
+
+        /** The rack device runs again on its MAC and ports, with the design it held or with nothing. */
+        void switchRackOn (bool keepingDesign);
+
+        /** The rack device is switched off for the time given and on again (beating meanwhile
+            stops, as it does for a rack that reboots). */
+        void restartRack (int offMilliseconds, bool keepingDesign);
+
         /** A module of the fixture's design: its type, inputs and place in the design. */
         struct Module
         {
@@ -238,5 +248,6 @@ namespace road
         // The device's update port: value reports go out on that connection only. A road
         // that restarts the device makes it again on the same port.
         std::unique_ptr<XFakeRackDevice> updates = std::make_unique<XFakeRackDevice>();
+        int updatePort = 0;
     };
 }

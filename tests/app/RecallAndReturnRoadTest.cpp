@@ -50,25 +50,6 @@ namespace
         bool showsBox (const char* title)                   { return display.findWindowByTitle (title) != 0; }
         bool showsAnyBox()                                  { return showsBox (informationTitle) || showsBox (warningTitle); }
 
-        /** The rack device goes away, as one switched off: its connections and ports close. */
-        void switchRackOff()
-        {
-            updatePort = updates->getPort();
-            devices.stopRack();
-            updates.reset();
-        }
-
-        /** The rack device runs again on the same MAC and ports without the design it held. */
-        void switchRackOnEmpty()
-        {
-            store.clear();
-            updates = std::make_unique<XFakeRackDevice> (updatePort);
-            devices.startRack();
-            prepareRack();
-        }
-
-        int updatePort = 0;
-
         static constexpr const char* informationTitle = "Application Information";
 
         static constexpr ProjectDevice compactDevice { 700000, 0x001122334455ull, "DEVICE_HALVORAN" };
@@ -471,7 +452,7 @@ TEST_P (ReturningRackRoad, ARackThatStallsAndRestartsEmptyAfterARecallIsFoundAga
     EXPECT_EQ (warningsShown, 2);
 
     // The rack comes back empty: it is found again and its design read, it holds none, and the user is told so once.
-    switchRackOnEmpty();
+    switchRackOn (false);
     rackBeats = true;
 
     const auto foundAgain = waitBeating ([&]

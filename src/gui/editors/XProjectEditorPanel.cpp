@@ -399,6 +399,7 @@ void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemId)
 
     if (preset != noPreset && ! project->XapplyPresetToDSPDevices (false, preset))
     {
+        showStoredPreset();
         XshowWarningOkCancelBox (messageText (MessageRows::presetFailedDesign));
         return;
     }
@@ -431,6 +432,8 @@ void XProjectEditorPanel::presetRecalled (juce::uint16 preset, const juce::Strin
 {
     if (! devicesThatDidNotTakeIt.isEmpty())
     {
+        showStoredPreset();
+
         // Each device is named with what is known of it: lost its design, or did not confirm.
         XshowWarningOkCancelBox (PresetRecallFailure::describe (devicesThatDidNotTakeIt, designWatch.getLostDeviceNames()));
         return;
@@ -444,6 +447,13 @@ void XProjectEditorPanel::presetRecalled (juce::uint16 preset, const juce::Strin
         XsetPresetIndex (preset);
 
     XshowInformationBox (messageText (MessageRows::presetAppliedOnline));
+}
+
+void XProjectEditorPanel::showStoredPreset()
+{
+    // The list goes back to the preset the devices hold, so that the same pick asks them again.
+    if (auto* bar = getProjectTitleBar(); bar != nullptr && presets != nullptr)
+        bar->XshowActivePreset (online ? presets->XgetLastOnlinePreset() : presets->XgetLastOfflinePreset());
 }
 
 void XProjectEditorPanel::updateTileButtons()

@@ -134,6 +134,9 @@ private:
     void recallOnDevices (juce::uint16 preset);
     void presetRecalled (juce::uint16 preset, const juce::StringArray& devicesThatDidNotTakeIt);
 
+    /** The title bar's preset list shows the preset last taken in the mode the project is in. */
+    void showStoredPreset();
+
     void updateTileButtons();
     void fillPresetList (const XProjectPresetContainer& presets);
     void listenToProject (XProjectContainer* project);

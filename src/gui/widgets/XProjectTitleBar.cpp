@@ -124,6 +124,14 @@ void XProjectTitleBar::XclearPresetSelection()
     presetList.setSelectedId (firstItemId, juce::sendNotificationAsync);
 }
 
+void XProjectTitleBar::XshowActivePreset (int preset)
+{
+    const bool isPreset = preset >= 0 && preset < numPresets;
+    activePreset = isPreset ? (juce::uint16) preset : noActivePreset;
+    presetList.setSelectedId (isPreset ? preset + 1 : firstItemId, juce::dontSendNotification);
+    repaint();   // the caption says whether a preset is active
+}
+
 juce::String XProjectTitleBar::getActivePresetCaption() const
 {
     return guiText (activePreset == noActivePreset ? 315 : 314);

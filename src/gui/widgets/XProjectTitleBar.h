@@ -52,6 +52,10 @@ public:
     /** Selects the first item; the change reports it, asynchronously, when a preset was active. */
     void XclearPresetSelection();
 
+    /** Shows the preset given (0-199; any other number: none) as the active one
+        without reporting it, as when a pick the devices did not take is taken back. */
+    void XshowActivePreset (int preset);
+
     /** The caption before the preset list: "Active Preset :", or "No Active
         Preset :" while no preset is active. */
     juce::String getActivePresetCaption() const;

@@ -1,6 +1,7 @@
 #include "../widgets/WidgetTestHelpers.h"
 #include "EditorPanelFixture.h"
 #include "XFakeDSPProjectDevice.h"
+#include "XFakeDiscoveredDevice.h"
 #include "XFakeLoadingDevice.h"
 #include "XLogCapture.h"
 #include "XRackDesignWithModule.h"
@@ -594,6 +595,53 @@ TEST_F (ProjectEditorPanel, PresetChoices)
     EXPECT_EQ (boxes.shown[0].message, "Successfully applied Preset to Online Device");
     EXPECT_EQ (project->XgetPresetContainer()->XgetLastOnlinePreset(), 5);
     EXPECT_EQ (project->XgetPresetContainer()->XgetLastOfflinePreset(), 3);
+}
+
+TEST_F (ProjectEditorPanel, AnOnlineRecallNoDeviceConfirmedNamesItAndTheListKeepsThePresetTheDevicesHold)
+{
+    for (const auto preset : { 3, 5 })
+        ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData ((juce::uint16) preset, "P" + juce::String (preset), false));
+
+    goOnline();
+
+    // A rack mapped to a unit that never confirms a recall.
+    constexpr int rackDSP = 701008, trim = 42;
+    constexpr juce::uint64 unitKey = 0x001DC1000077ull;
+    XScopedShippedDefinitions definitions;
+    XRackDesignWithModule design (*project, rackDSP, trim);
+    ASSERT_NE (design.device, nullptr);
+    XFakeDiscoveredDeviceRegistry registry;
+    XFakeDiscoveredDevice unit (unitKey);
+    unit.name = "Stage Unit";
+    registry.add (unit);
+    design.device->XmapPhysicalDevice (unitKey);
+    ASSERT_NE (design.device->getMappedPhysicalDevice(), nullptr);
+
+    juce::ComboBox* presetList = nullptr;
+
+    for (auto* child : bar().getChildren())
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+            presetList = box;
+
+    ASSERT_NE (presetList, nullptr);
+    const auto heldId = presetList->getSelectedId();
+    const auto caption = bar().getActivePresetCaption();
+
+    // Picked twice: each pick asks the devices again, and each failure names the unit.
+    for (int pick = 0; pick < 2; ++pick)
+    {
+        boxes.shown.clear();
+        presetList->setSelectedId (6, juce::sendNotificationSync);
+        ASSERT_TRUE (pumpUntil ([&] { return ! boxes.shown.empty(); }, 2000)) << "pick " << pick << ": nothing said";
+        ASSERT_EQ (boxes.shown.size(), 1u);
+        EXPECT_TRUE (boxes.shown[0].message.contains ("\"Stage Unit\" did not confirm the recall of the preset."))
+            << boxes.shown[0].message;
+        EXPECT_EQ (project->XgetPresetContainer()->XgetLastOnlinePreset(), 200) << "no preset was taken";
+        EXPECT_EQ (presetList->getSelectedId(), heldId) << "the list shows the preset the devices did not take";
+        EXPECT_EQ (bar().getActivePresetCaption(), caption);
+    }
+
+    design.device->XunmapPhysicalDevice();
 }
 
 TEST_F (ProjectEditorPanel, ThePresetListFollowsTheProjectsPresetsByNumber)
