@@ -40,7 +40,8 @@ struct FirstContactPool::Books
     std::map<juce::String, bool> underWayBySource;  // and whether the source was in poor standing when its contact began
     std::unordered_map<juce::String, Record> recordBySource;
     std::unordered_map<juce::String, int> pendingBySource;
-    std::unordered_map<juce::String, juce::String> busyEndpoints;     // and the subject asked about there
+    struct EndpointAsk { juce::String source, subject; };
+    std::unordered_map<juce::String, EndpointAsk> busyEndpoints;     // who asked there, and about what
     std::deque<std::function<void()>> steps;
     int numWaiting = 0;
     int numUnderWay = 0;
@@ -373,14 +374,15 @@ bool FirstContactPool::queue (const juce::String& endpoint, const juce::String& 
 
         // A device asks for itself, once at a time; a host forging reports
         // asks for ever more (other endpoints, or other devices at one),
-        // whether there is room for them or not.
-        if (b.running && (mayQueue ? pendingCount > 0 : busy->second != subject))
+        // whether there is room for them or not. An endpoint another host
+        // named costs nothing: anyone may name a device's endpoint.
+        if (b.running && (mayQueue ? pendingCount > 0 : busy->second.source == source && busy->second.subject != subject))
             b.noteExtraAsk (source);
 
         if (mayQueue && pendingCount < maximumPendingPerSource
              && (b.numWaiting < maximumQueued || b.dropForSource (source, dropped)))
         {
-            b.busyEndpoints.emplace (endpoint, subject);
+            b.busyEndpoints.emplace (endpoint, Books::EndpointAsk { source, subject });
             ++b.pendingBySource[source];
             ++b.numWaiting;
             auto& contacts = b.waitingBySource[source];

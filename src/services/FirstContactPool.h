@@ -40,7 +40,7 @@
         its contacts waiting, plus the number of its recent contacts whose
         peer never answered, plus the number of contacts it asked for while
         another of it was waiting or under way, or about another subject at
-        an endpoint that had one (each counted up to
+        an endpoint where one of it was (each counted up to
         maximumPendingPerSource; remembered for up to maximumRememberedSources
         sources, and forgotten once one of its peers answers). A genuine
         device reports from an address of its own, asks for itself once at a

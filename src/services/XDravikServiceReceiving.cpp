@@ -504,7 +504,9 @@ void XDravikService::beginFirstContact (const FirstContact& contact, FirstContac
                                         + contact.ipText + ":" + juce::String (contact.controlPort)
                                         + " still answers at " + known.ipText + ":" + juce::String (known.controlPort)
                                         + ". Report ignored");
-        ending (true);
+
+        // The device answered, not the place the report named: the claim counts as unanswered.
+        ending (false);
     });
 }
 

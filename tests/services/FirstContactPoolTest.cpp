@@ -379,3 +379,47 @@ TEST (FirstContactPool, HostsNamingNewDevicesWhileTheirFirstWaitsStandBehindAHos
     genuine.endAll (true);
     pool.stop();
 }
+
+TEST (FirstContactPool, AHostNamingAnotherHostsEndpointCostsThatHostNoStanding)
+{
+    FirstContactPool pool;
+    HeldContacts claim, fillers, genuine, other;
+    pool.start();
+
+    // A forging host names the rack's endpoint with another device first: its contact is under way there.
+    const juce::String rackEndpoint ("192.168.1.20:4000"), rack ("192.168.1.20");
+    ASSERT_TRUE (pool.queue (rackEndpoint, "10.9.0.1", claim.contact ("claim"), "forged device"));
+    ASSERT_TRUE (waitUntil ([&] { return claim.getBegun().size() == 1; }));
+
+    // Meanwhile the rack beats, naming itself there.
+    for (int beat = 0; beat < 3; ++beat)
+        EXPECT_FALSE (pool.queue (rackEndpoint, rack, genuine.contact ("rack"), "rack"));
+
+    // Every other place is taken; once the claim ends, one more host takes its place.
+    const auto fillerOf = [] (int host) { return numbered ("10.8.", host / 250) + numbered (".", host % 250); };
+
+    for (int host = 1; host <= FirstContactPool::maximumUnderWay; ++host)
+    {
+        if (host == FirstContactPool::maximumUnderWay)
+            ASSERT_TRUE (claim.end ("claim", false));
+
+        ASSERT_TRUE (pool.queue (fillerOf (host) + ":4000", fillerOf (host), fillers.contact ("filler")));
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return fillers.getBegun().size() == (size_t) FirstContactPool::maximumUnderWay; }));
+
+    // The rack, and a host asking for two devices at once, wait for the next place.
+    ASSERT_TRUE (pool.queue (rackEndpoint, rack, genuine.contact ("rack"), "rack"));
+    ASSERT_TRUE (pool.queue ("10.6.0.1:4000", "10.6.0.1", other.contact ("other"), "a"));
+    ASSERT_TRUE (pool.queue ("10.6.0.1:4001", "10.6.0.1", other.contact ("other"), "b"));
+    ASSERT_TRUE (fillers.end ("filler", false));
+
+    EXPECT_TRUE (waitUntil ([&] { return genuine.getBegun().size() == 1; }, 2000))
+        << "the rack stood behind a host asking for two, as if the endpoint another host named were its own asks";
+    EXPECT_TRUE (other.getBegun().empty());
+
+    for (auto* held : { &claim, &fillers, &genuine, &other })
+        held->endAll (true);
+
+    pool.stop();
+}
