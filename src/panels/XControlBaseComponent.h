@@ -522,6 +522,9 @@ protected:
         definition for the own-device kind, else null. */
     XParameterDefinition* xobtainDSPParameterCache (XDSPParameterID* identifier);
 
+    /** A device key as the web page and the messages write it: "0x" and twelve upper-case hex digits. */
+    static juce::String deviceKeyText (juce::uint64 key);
+
     /** Tells every listener XcontrolValueChanged, the last added first. */
     void notifyValueChanged();
 

@@ -12,6 +12,7 @@
 #include "model/XDSPGenericParameterID.h"
 #include "model/XDSPTavrinParameterID.h"
 #include "model/XParameterDefinition.h"
+#include "model/XSharedConstantTables.h"
 #include "panels/ControlValueMapping.h"
 #include "schematic/XCompilableComponent.h"
 #include "schematic/XDSPModuleComponent.h"
@@ -404,7 +405,8 @@ bool XControlBaseComponent::isPresetRecallControl() const
         return false;
 
     const auto moduleName = identifier->XgetModuleName();
-    return (moduleName == "CPU____0" || moduleName == "DRVCPU_0") && identifier->XgetModType() == 7 && identifier->XgetParamID() == 0;
+    return (moduleName == XSharedConstants::XcompactCPUOwnerName || moduleName == XSharedConstants::XrackCPUOwnerName)
+        && identifier->XgetModType() == 7 && identifier->XgetParamID() == 0;
 }
 
 void XControlBaseComponent::recallOnDevices (int preset)
@@ -440,7 +442,7 @@ juce::String XControlBaseComponent::nameDeviceOf (const DSPParameterProxy& proxy
             return name;
     }
 
-    return "0x" + juce::String::toHexString ((juce::int64) identifier->XgetDeviceID()).toUpperCase().paddedLeft ('0', 12);
+    return deviceKeyText (identifier->XgetDeviceID());
 }
 
 bool XControlBaseComponent::acceptsTextOrReal() const noexcept

@@ -7,15 +7,15 @@
 
 namespace
 {
-    juce::String deviceKeyText (juce::uint64 key)
-    {
-        return "0x" + juce::String::toHexString ((juce::int64) key).toUpperCase().paddedLeft ('0', 12);
-    }
-
     XSizableComponent::ParameterPageMap::key_type mapKeyOf (XDSPParameterID& identifier)
     {
         return { identifier.XgetDeviceID(), (juce::uint64) identifier.XgetCachedUniqueKey() };
     }
+}
+
+juce::String XControlBaseComponent::deviceKeyText (juce::uint64 key)
+{
+    return "0x" + juce::String::toHexString ((juce::int64) key).toUpperCase().paddedLeft ('0', 12);
 }
 
 //==============================================================================

@@ -24,11 +24,6 @@ namespace
 
     /** The message: "The control is not bound to a parameter." */
     constexpr int notBoundRow = 451;
-
-    juce::String deviceKeyText (juce::uint64 key)
-    {
-        return "0x" + juce::String::toHexString ((juce::int64) key).toUpperCase().paddedLeft ('0', 12);
-    }
 }
 
 //==============================================================================

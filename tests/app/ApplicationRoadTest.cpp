@@ -6,6 +6,7 @@
 
 #include "app/StartUpRegistrations.h"
 #include "app/XConsolePreferenceDialog.h"
+#include "foundation/XValueTables.h"
 #include "containers/XProjectContainer.h"
 #include "gui/widgets/XLookAndFeel.h"
 #include "model/XBaseObject.h"
@@ -496,6 +497,12 @@ TEST_F (ApplicationRoad, AFontSizeAppliedWhileTheFontBoxIsEmptyIsTheSizeAtTheNex
     const auto layout = layOutPreferences();
 
     // No face stored, none of the preferred ones installed here: the Font box opens empty.
+    const auto installed = juce::Font::findAllTypefaceNames();
+
+    for (const auto& preferred : XUtility::XgetPreferredFonts()[0])
+        if (installed.contains (preferred.typefaceName))
+            GTEST_SKIP() << preferred.typefaceName << " is installed here: the Font box does not open empty";
+
     RunningApplication app ("DISPLAY_STARTUP=\"FALSE\"", "<NETWORK_PROFILE/>");
     ASSERT_TRUE (app.started);
     ASSERT_TRUE (pressIn (display, questionTitle, "Return")) << "no offline question";

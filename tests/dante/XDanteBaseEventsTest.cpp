@@ -97,7 +97,9 @@ TEST_F (BaseEvents, TheManufacturerQueryWindowKeepsItsThreeSecondsWhileTheWallCl
 
     // A time server's correction a moment later cuts no window short.
     conmon.clear();
+    const auto beforeStep = juce::Time::currentTimeMillis();
     wall.step (24 * 3600000);
+    ASSERT_GT (juce::Time::currentTimeMillis() - beforeStep, 23 * 3600000) << "the wall clock was not stepped";
     base->XdanteDeviceNodeChangedHandler ("amp", 1);
     drainQueues();
     EXPECT_EQ (juce::StringArray { "query amp 193" }, conmon.calls());

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <array>
 #include <thread>
@@ -970,7 +971,11 @@ TEST_F (ProxyManagers, HeartbeatAndExpiryTimesHoldWhileATimeServerStepsTheWallCl
     for (const auto& c : cases)
     {
         SteppedWallClock wall;
+        const auto before = juce::Time::currentTimeMillis();
         EXPECT_TRUE (c.holds (wall)) << c.name;
+
+        // The case met a stepped clock: the step reached what reads the wall clock.
+        EXPECT_GT (std::abs (juce::Time::currentTimeMillis() - before), hour / 2) << c.name;
     }
 }
 

@@ -218,7 +218,9 @@ TEST_F (HalvoranPanelProxies, AFileOfTheListThatCannotBeSentFailsTheLoadByNameBe
         std::error_code error;
         std::filesystem::create_symlink (target.getFullPathName().toStdString(), linked.getFullPathName().toStdString(),
                                          error);
-        return error ? juce::String ("(no link)") : linked.getFullPathName();
+        // A missing file is refused too: a link that could not be made would prove nothing.
+        EXPECT_FALSE (error) << name << ": " << error.message();
+        return linked.getFullPathName();
     };
 
     struct Case { const char* name; juce::String path; };

@@ -6,6 +6,7 @@
 #include "gui/editors/ThirdPartyControlTexts.h"
 #include "gui/widgets/XLookAndFeel.h"
 #include "panels/XControlBaseComponent.h"
+#include "schematic/XDSP3rdPartyControlList.h"
 
 namespace
 {
@@ -32,8 +33,6 @@ namespace
     constexpr int rowHeight = 20;
     constexpr int rowPitch = 25;
 
-    // Longer names do not fit the device's control records.
-    constexpr int maximumNameLength = 32;
     constexpr int smallNameLimit = 100;
     constexpr int largeNameLimit = 1000;
 
@@ -170,7 +169,7 @@ void XConsole3rdPartyControlConfigScreen::textEditorTextChanged (juce::TextEdito
 
     if (! XUtility::XcheckForbiddenCharacters (text, forbidden))
         refuse (messageText (forbiddenCharacterMessage) + forbidden);
-    else if (text.length() > maximumNameLength)
+    else if (text.length() > XDSP3rdPartyControlList::maximumNameLength)
         refuse (messageText (nameTooLongMessage));
 }
 

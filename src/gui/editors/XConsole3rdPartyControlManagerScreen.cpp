@@ -64,9 +64,6 @@ namespace
         { Screen::incrementColumn, 498, 60, 40, -1 }
     };
 
-    // Longer names do not fit the device's control records.
-    constexpr int maximumNameLength = 32;
-
     const juce::Colour lineColour { 0xff808080 };
     const juce::Colour selectedRowColour { 0xffadd8e6 };
     const juce::Colour oddRowColour { 0xffeeeeee };
@@ -158,7 +155,7 @@ bool XConsole3rdPartyControlManagerScreen::XcellTextChanged (int row, int column
     if (! XUtility::XcheckForbiddenCharacters (text, forbidden))
         return refuse (forbiddenCharacterMessage, forbidden);
 
-    if (text.length() > maximumNameLength)
+    if (text.length() > XDSP3rdPartyControlList::maximumNameLength)
         return refuse (nameTooLongMessage);
 
     if (! project->XisModulePresetNameAvailable (entry->deviceComponentID, text))
