@@ -524,15 +524,21 @@ TEST_F (ApplicationRoad, AFontSizeAppliedWhileTheFontBoxIsEmptyIsTheSizeAtTheNex
 
     // Settings, Preferences.
     ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Right", "Down", "Return" }));
-    const auto dialog = display.waitForViewableWindow ("System Preference", startTimeoutMs);
-    ASSERT_NE (dialog, 0u);
+    constexpr const char* preferencesTitle = "System Preference";
+    ASSERT_NE (display.waitForViewableWindow (preferencesTitle, startTimeoutMs), 0u);
+
+    // The dialog's window may be replaced by another of its title as it is set up: it is found anew each time.
+    const auto dialog = [&] { return display.waitForViewableWindow (preferencesTitle, inputAnswerMs); };
 
     // A click that comes before a window takes input is lost: each is made again until it shows.
-    const auto clickUntil = [&] (XTestDisplay::WindowId target, juce::Point<int> point, const std::function<bool()>& shown)
+    const auto clickUntil = [&] (const std::function<XTestDisplay::WindowId()>& target, const std::function<juce::Point<int>()>& point,
+                                 const std::function<bool()>& shown)
     {
         for (int attempt = 0; attempt < 5; ++attempt)
         {
-            if (! xdotool ({ "mousemove", "--window", idOf (target), juce::String (point.x), juce::String (point.y),
+            const auto at = point();
+
+            if (! xdotool ({ "mousemove", "--window", idOf (target()), juce::String (at.x), juce::String (at.y),
                              "click", "1" }))
                 return false;
 
@@ -545,17 +551,20 @@ TEST_F (ApplicationRoad, AFontSizeAppliedWhileTheFontBoxIsEmptyIsTheSizeAtTheNex
 
     const auto inDialog = [&] (juce::Point<int> point)
     {
-        const auto size = display.getSize (dialog);
-        const int border = (size.width - layout.width) / 2;
-        return point + juce::Point<int> (border, size.height - layout.height - border);
+        return [&, point]
+        {
+            const auto size = display.getSize (dialog());
+            const int border = (size.width - layout.width) / 2;
+            return point + juce::Point<int> (border, size.height - layout.height - border);
+        };
     };
 
     // The Look & Feel tab, drawn in front once it is chosen.
     const auto tabEdge = inDialog ({ layout.lookAndFeelTab.getX() + 4, layout.lookAndFeelTab.getCentreY() });
-    const auto behind = display.getPixel (dialog, tabEdge.x, tabEdge.y);
+    const auto behind = display.getPixel (dialog(), tabEdge().x, tabEdge().y);
     ASSERT_TRUE (clickUntil (dialog, inDialog (layout.lookAndFeelTab.getCentre()),
-                             [&] { return display.getPixel (dialog, tabEdge.x, tabEdge.y) != behind; }))
-        << "see " << saveWindowPicture (display, dialog, "preferences");
+                             [&] { return display.getPixel (dialog(), tabEdge().x, tabEdge().y) != behind; }))
+        << "see " << saveWindowPicture (display, dialog(), "preferences");
 
     // The size box's list, and in it "Huge", the first size.
     ASSERT_TRUE (clickUntil (dialog, inDialog (layout.sizeBox),
@@ -563,7 +572,7 @@ TEST_F (ApplicationRoad, AFontSizeAppliedWhileTheFontBoxIsEmptyIsTheSizeAtTheNex
     const auto sizes = display.findViewableWindows (menuWindowTitle).front();
     juce::Thread::sleep (menuSettleMs);
     const auto listSize = display.getSize (sizes);
-    ASSERT_TRUE (clickUntil (sizes, { listSize.width / 2, listSize.height / 12 },
+    ASSERT_TRUE (clickUntil ([sizes] { return sizes; }, [listSize] { return juce::Point<int> (listSize.width / 2, listSize.height / 12); },
                              [&] { return display.findViewableWindows (menuWindowTitle).empty(); }));
 
     // Apply Font: every window takes the size at once.
@@ -572,7 +581,8 @@ TEST_F (ApplicationRoad, AFontSizeAppliedWhileTheFontBoxIsEmptyIsTheSizeAtTheNex
         << "see " << saveWindowPicture (display, window, "font-applied");
 
     // Done, then File, Exit.
-    ASSERT_TRUE (clickUntil (dialog, inDialog (layout.doneButton), [&] { return ! display.isViewable (dialog); }));
+    ASSERT_TRUE (clickUntil (dialog, inDialog (layout.doneButton),
+                             [&] { return display.findViewableWindows (preferencesTitle).empty(); }));
     ASSERT_TRUE (useMenu (display, window, fileMenuX, { "Up", "Return" }));
     ASSERT_TRUE (app.process.waitForProcessToFinish (quitTimeoutMs)) << "Exit did not end the application";
 
