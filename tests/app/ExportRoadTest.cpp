@@ -422,7 +422,9 @@ sys.exit(1 if auditor.has_errors else 0)
             if (! waitFor ([&] { return shows (titleText) || shows (questionTitle); }, startTimeoutMs))
                 return 0;
 
-            if (! shows (titleText))
+            // Asked after the question, not after the dialog: the dialog's window may be between
+            // two of its windows just now, shown by neither.
+            if (shows (questionTitle))
             {
                 if (! pressIn (display, questionTitle, "Return"))
                     return 0;
