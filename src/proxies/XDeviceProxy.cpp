@@ -396,22 +396,30 @@ void XDeviceProxy::xstopOnlineCheckProcess()
     onlineCheck.stop();
 }
 
+XDeviceProxy::OnlineCheckHold::OnlineCheckHold (XDeviceProxy& proxyToHold) : proxy (proxyToHold)
+{
+    // Not only the proxy's commands hold it (a parameter write's admission does too): it waits as they do.
+    proxy.waitUntilReadyForCommands();
+    held = proxy.startOnlineCheckWithin (XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000);
+}
+
+XDeviceProxy::OnlineCheckHold::~OnlineCheckHold()
+{
+    if (held)
+        proxy.xstopOnlineCheckProcess();
+}
+
 bool XDeviceProxy::readBackOnceOnlineCheckEnds (const juce::String& origin, const std::function<bool()>& check)
 {
-    // Not only the proxy's commands read back (a parameter write's admission does too): it waits as they do.
-    waitUntilReadyForCommands();
+    const OnlineCheckHold hold (*this);
 
-    const auto timeout = XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000;
-
-    if (! startOnlineCheckWithin (timeout))
+    if (! hold.isHeld())
     {
-        XUtility::XlogMessageString (XUtility::XlogError, origin + "the device's own online check did not end in time");
+        XUtility::XlogMessageString (XUtility::XlogError, origin + onlineCheckStillRunning);
         return false;
     }
 
-    const bool read = check();
-    xstopOnlineCheckProcess();
-    return read;
+    return check();
 }
 
 bool XDeviceProxy::isOnlineCheckInProgress() const

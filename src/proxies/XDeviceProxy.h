@@ -141,11 +141,38 @@ public:
     /** Ends the online check. */
     void xstopOnlineCheckProcess();
 
-    /** A push's read-back of what it loaded: runs check holding the online
-        check mark, once a check still running (the device's own, when it has
-        just appeared) has ended, waiting up to the setting LOAD_STEP_TIMEOUT.
-        False, with the line of origin "the device's own online check did not
-        end in time", when it did not. */
+    /**
+        Holds the online check mark for as long as it lives, taken once a check
+        still running (the device's own, when it has just appeared) has ended,
+        waiting up to the setting LOAD_STEP_TIMEOUT. A design load holds it
+        from its first request to its end, so that no online read runs beside
+        it: both write the proxy's copies of the design, the identity's record
+        of it and the design report, and a read that found the device empty
+        before the load would judge it lost after it. Not taken in time, it
+        holds nothing (isHeld false), and the holder fails.
+    */
+    class OnlineCheckHold
+    {
+    public:
+        explicit OnlineCheckHold (XDeviceProxy& proxyToHold);
+        ~OnlineCheckHold();
+
+        bool isHeld() const noexcept                        { return held; }
+
+    private:
+        XDeviceProxy& proxy;
+        bool held = false;
+
+        JUCE_DECLARE_NON_COPYABLE (OnlineCheckHold)
+    };
+
+    /** The step a load fails at when the online check it waited for did not end in time. */
+    static constexpr const char* onlineCheckStillRunning = "the device's own online check did not end in time";
+
+    /** A read of the design outside any load (a write's admission, a read due
+        since a new connection): runs check holding the online check mark
+        (OnlineCheckHold). False, with the line of origin followed by
+        onlineCheckStillRunning, when the mark was not taken in time. */
     bool readBackOnceOnlineCheckEnds (const juce::String& origin, const std::function<bool()>& check);
 
     //==============================================================================

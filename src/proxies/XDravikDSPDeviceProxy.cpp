@@ -718,13 +718,25 @@ bool XDravikDSPDeviceProxy::checkOnline()
 
 bool XDravikDSPDeviceProxy::runOnlineAttempt()
 {
+    // A load under way or queued reads the device back and sets its state itself.
+    if (isLoadUnderWay())
+    {
+        onlineRetries.end();
+        return true;
+    }
+
     if (checkOnline())
     {
         onlineRetries.end();
-        XsetDeviceLoadState (loadStateInStep);
 
-        if (isDesignWatched() && ! hasLostDesign())
-            setParametersOnline (true);
+        // A load begun meanwhile (the check then left the device to it) has the last word.
+        if (! isLoadUnderWay())
+        {
+            XsetDeviceLoadState (loadStateInStep);
+
+            if (isDesignWatched() && ! hasLostDesign())
+                setParametersOnline (true);
+        }
 
         return true;
     }

@@ -207,8 +207,9 @@ private:
     /** The failure of a push step, told by how the device's last request went. */
     DesignLoadFailure failureOf (const juce::String& step) const;
 
-    /** The verification read: an online check that touches neither the
-        identity nor the cache, once a running one has ended. */
+    /** The verification read of a load, which holds the online check mark
+        (OnlineCheckHold): an online check that touches neither the identity
+        nor the cache. */
     bool readBackDesign (bool forceRead);
 
     /** The online check of remote command 6; after a new connection, one

@@ -80,9 +80,10 @@ DesignLoadFailure XDravikDSPDeviceProxy::failureOf (const juce::String& step) co
     return { Kind::refused, request->answer.isNotEmpty() ? request->answer : step };
 }
 
+
 bool XDravikDSPDeviceProxy::readBackDesign (bool forceRead)
 {
-    return readBackOnceOnlineCheckEnds (pushPrefix, [this, forceRead] { return runOnlineCheck (forceRead, false, false); });
+    return runOnlineCheck (forceRead, false, false);
 }
 
 bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist* newNetlist,
@@ -99,6 +100,12 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
 
     if (device == nullptr)
         return pushFailed ("Invalid Device ID object");
+
+    // No online read runs beside the load: the load reads the device back itself.
+    const OnlineCheckHold hold (*this);
+
+    if (! hold.isHeld())
+        return pushFailed (onlineCheckStillRunning);
 
     auto& service = XDravikService::getInstance();
 

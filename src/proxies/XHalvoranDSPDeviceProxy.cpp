@@ -123,7 +123,10 @@ bool XHalvoranDSPDeviceProxy::XperformRemoteCommand (int command)
             if (! xcheckDSPDeviceOnlineAction (false, true, true))
                 return false;
 
-            XsetDeviceLoadState (loadStateInStep);
+            // A load under way sets the state itself once it has read the device back.
+            if (! isLoadUnderWay())
+                XsetDeviceLoadState (loadStateInStep);
+
             return true;
 
         case 15:
@@ -148,13 +151,25 @@ bool XHalvoranDSPDeviceProxy::checkOnline()
 
 bool XHalvoranDSPDeviceProxy::runOnlineAttempt()
 {
+    // A load under way or queued reads the device back and sets its state itself.
+    if (isLoadUnderWay())
+    {
+        onlineRetries.end();
+        return true;
+    }
+
     if (checkOnline())
     {
         onlineRetries.end();
-        XsetDeviceLoadState (loadStateInStep);
 
-        if (isDesignWatched() && ! hasLostDesign())
-            setParametersOnline (true);
+        // A load begun meanwhile (the check then left the device to it) has the last word.
+        if (! isLoadUnderWay())
+        {
+            XsetDeviceLoadState (loadStateInStep);
+
+            if (isDesignWatched() && ! hasLostDesign())
+                setParametersOnline (true);
+        }
 
         return true;
     }
@@ -567,10 +582,7 @@ bool XHalvoranDSPDeviceProxy::failLoading (const juce::String& step)
 
 bool XHalvoranDSPDeviceProxy::readBackDesign (XHalvoranDeviceID& device, bool forceRead)
 {
-    return readBackOnceOnlineCheckEnds (pushed ({}), [this, &device, forceRead]
-    {
-        return runOnlineCheck (device, forceRead, false, false);
-    });
+    return runOnlineCheck (device, forceRead, false, false);
 }
 
 bool XHalvoranDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist* newNetlist, XDSPTavrinPreset* newPresets,
@@ -585,6 +597,12 @@ bool XHalvoranDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetli
 
     if (device == nullptr)
         return failLoading ("Invalid Device ID object");
+
+    // No online read runs beside the load: the load reads the device back itself.
+    const OnlineCheckHold hold (*this);
+
+    if (! hold.isHeld())
+        return failLoading (onlineCheckStillRunning);
 
     return push (*device, *newNetlist, *newPresets, *newSchematic, *newConfig, deviceName, force);
 }

@@ -186,8 +186,9 @@ private:
     /** A push step failed: logged, loading ends, the failure is noted; false. */
     bool failLoading (const juce::String& step);
 
-    /** The verification read: an online check that touches neither the
-        identity nor the cache, once a running one has ended. */
+    /** The verification read of a load, which holds the online check mark
+        (OnlineCheckHold): an online check that touches neither the identity
+        nor the cache. */
     bool readBackDesign (XHalvoranDeviceID& device, bool forceRead);
     void setFailedLoadState (int state);
     int randomStartDelay (int period) const;

@@ -7,6 +7,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,8 +91,10 @@ namespace road
     {
         appFolder = home.getFolder().getChildFile (".Harborline/Harborline");
         appFolder.createDirectory();
-        appFolder.getChildFile ("Settings.xml").replaceWithText ("<TAVRIN><SYSTEM_SETTINGS " + settingsAttributes
-                                                                 + "/></TAVRIN>");
+        // The log is kept, so that a failed road can print it.
+        const auto attributes = settingsAttributes.contains ("LOG_TO_FILE=") ? settingsAttributes
+                                                                              : settingsAttributes + " LOG_TO_FILE=\"TRUE\"";
+        appFolder.getChildFile ("Settings.xml").replaceWithText ("<TAVRIN><SYSTEM_SETTINGS " + attributes + "/></TAVRIN>");
 
         if (deviceList.isNotEmpty())
             appFolder.getChildFile ("Devices.xml").replaceWithText (deviceList);
@@ -116,6 +119,22 @@ namespace road
         // Waits for the end, so that the next road does not find this one's window.
         if (process.isRunning() && process.kill())
             process.waitForProcessToFinish (quitTimeoutMs);
+
+        // A road that failed on a machine of its own is read from its output alone: the
+        // application's log tells what the screen showed it was doing.
+        if (::testing::Test::HasFailure())
+            printLogTail();
+    }
+
+    void RunningApplication::printLogTail() const
+    {
+        constexpr int shownLines = 2000;
+        const auto log = appFolder.getChildFile (applicationLogName);
+        juce::StringArray lines;
+        lines.addLines (log.loadFileAsString());
+        lines.removeRange (0, lines.size() - shownLines);
+        std::cerr << "---- the end of the application's log (" << log.getFullPathName() << ") ----\n"
+                  << lines.joinIntoString ("\n") << "\n---- end of the log ----" << std::endl;
     }
 
     bool RunningApplication::closeAndWait (XTestDisplay& display)

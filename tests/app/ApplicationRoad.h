@@ -77,6 +77,11 @@ namespace road
             the files its last run left there; sets and returns started. */
         bool startAgain();
 
+        /** Prints the last lines of the application's log; the destructor does so after a failure. */
+        void printLogTail() const;
+
+        static constexpr const char* applicationLogName = "DravikSystem.log";
+
         XTemporaryFolder home;
         juce::File appFolder;
         juce::File profileFile;

@@ -57,7 +57,7 @@ namespace
 
     juce::String logOf (const RunningApplication& app)
     {
-        return app.appFolder.getChildFile ("DravikSystem.log").loadFileAsString();
+        return app.appFolder.getChildFile (RunningApplication::applicationLogName).loadFileAsString();
     }
 
     /** The application's services on free ports, and nothing yet at the two local Dante servers' ports. */

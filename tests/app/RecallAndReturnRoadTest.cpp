@@ -388,7 +388,7 @@ namespace
         static int countInLog (const RunningApplication& app, const juce::String& text)
         {
             juce::StringArray lines;
-            lines.addLines (app.appFolder.getChildFile ("DravikSystem.log").loadFileAsString());
+            lines.addLines (app.appFolder.getChildFile (RunningApplication::applicationLogName).loadFileAsString());
 
             int count = 0;
 

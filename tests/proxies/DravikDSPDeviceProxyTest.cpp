@@ -119,7 +119,6 @@ namespace
         XRecordingDSPServices services;
         juce::Array<int> sleeps;
         int previousPeriod = 0;
-        std::atomic<bool> readBackBeforeRelease { false };
     };
 }
 
@@ -1087,20 +1086,20 @@ TEST_F (DravikDSPProxy, APushTheDeviceRefusesOrDropsEndsFailedSayingWhyAndLeaves
     }
 }
 
-TEST_F (DravikDSPProxy, APushRightAfterTheDeviceAppearedWaitsForItsOnlineCheckAndThenVerifiesWhatItLoaded)
+TEST_F (DravikDSPProxy, APushRightAfterTheDeviceAppearedWaitsForItsOnlineCheckBeforeItSendsAnythingAndVerifiesWhatItLoaded)
 {
     dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
     Design design;
     design.schematic->XsetDeviceList ({ 7 });
     acceptWritesAndReadBack (*design.netlist, *design.schematic);
 
-    // The device's own online check (it has just appeared) runs while the push reaches its read-back.
+    // The device's own online check (it has just appeared) runs when the push is queued, and ends a little later.
     ASSERT_TRUE (dsp().xstartOnlineCheckProcess());
-    std::thread release ([this]
+    std::atomic<bool> sentBeforeTheEnd { false };
+    std::thread release ([this, &sentBeforeTheEnd]
     {
-        XProxyTestSupport::waitUntil ([this] { return hasFrameStarting (device, "Set /Dev/Controller/Enable"); });
         juce::Thread::sleep (300);
-        readBackBeforeRelease = hasFrameStarting (device, "Download /Dev/Netlist");
+        sentBeforeTheEnd = hasFrameStarting (device, "GetStr ") || hasFrameStarting (device, "Set ");
         dsp().xstopOnlineCheckProcess();
     });
 
@@ -1108,14 +1107,14 @@ TEST_F (DravikDSPProxy, APushRightAfterTheDeviceAppearedWaitsForItsOnlineCheckAn
     const auto outcome = pushOnWorker (dsp(), design);
     release.join();
 
-    EXPECT_FALSE (readBackBeforeRelease) << "the read-back waited for the running check";
+    EXPECT_FALSE (sentBeforeTheEnd) << "the push sent requests beside the running check";
     EXPECT_EQ (outcome.state, DesignLoadOutcome::State::loaded) << log.getMessages().joinIntoString ("\n");
     EXPECT_EQ (dsp().getLoadState(), 1);
     EXPECT_EQ (identity().XgetNetlistHash(), design.netlist->XgetHash());
     EXPECT_TRUE (hasFrameStarting (device, "Run /Dev/NetlistRun"));
 }
 
-TEST_F (DravikDSPProxy, APushGivesUpOnAnOnlineCheckThatDoesNotEndWithinTheStepTimeOut)
+TEST_F (DravikDSPProxy, APushGivesUpBeforeSendingAnythingOnAnOnlineCheckThatDoesNotEndWithinTheStepTimeOut)
 {
     XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds = 1;
     dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
@@ -1133,9 +1132,11 @@ TEST_F (DravikDSPProxy, APushGivesUpOnAnOnlineCheckThatDoesNotEndWithinTheStepTi
 
     EXPECT_GE (juce::Time::getMillisecondCounter() - started, 900u);
     EXPECT_EQ (outcome.state, DesignLoadOutcome::State::failed);
-    EXPECT_EQ (outcome.failure.reason, "Netlist verification error");
-    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + "the device's own online check did not end in time"));
-    EXPECT_FALSE (hasFrameStarting (device, "Download /Dev/Netlist")) << "nothing read beside the running check";
+    EXPECT_EQ (outcome.failure.reason, XDeviceProxy::onlineCheckStillRunning);
+    EXPECT_TRUE (log.hasMessage (juce::String (pushLine) + XDeviceProxy::onlineCheckStillRunning));
+    EXPECT_FALSE (hasFrameStarting (device, "GetStr ") || hasFrameStarting (device, "Set ")
+                  || hasFrameStarting (device, "Upload"))
+        << "the device was sent part of a design";
     EXPECT_EQ (dsp().getLoadState(), 2);
 }
 
@@ -1368,4 +1369,39 @@ TEST_F (DravikDSPProxy, ASuccessfulLoadEndsTheRetriesOfAnOnlineReadThatFailedBef
     EXPECT_EQ (clockReads (device), readsAfterTheLoad) << "the device was read again after the load";
     EXPECT_EQ (dsp().getLoadState(), 1) << "the loaded device is shown out of step";
     device.setAnswerer ({});
+}
+
+TEST_F (WatchedRack, AnOnlineReadAttemptThatMeetsALoadLeavesTheDeviceToItAndTheLoadEndsInStep)
+{
+    // Found empty after a restart: its online read fails, and its attempts go on while it beats.
+    restartDevice (false);
+    juce::uint64 admitted = 0;
+    ASSERT_FALSE (dsp().admitParameterWrite (admitted));
+    ASSERT_TRUE (dsp().hasLostDesign());
+
+    // Back to design mode and loaded again, as the Load does.
+    dsp().watchDesign (false);
+    dsp().watchDesign (true);
+
+    // The device answers slowly enough for an attempt made while the load writes to meet it.
+    device.setAnswerer ([this] (const Bytes& frame)
+    {
+        juce::Thread::sleep (5);
+        return store.answer (frame);
+    });
+
+    const auto loadStart = device.getFrames().size();
+    DesignLoadOutcome outcome;
+    std::thread load ([this, &outcome] { outcome = pushOnWorker (dsp(), design); });
+    EXPECT_TRUE (XProxyTestSupport::waitUntil ([&] { return framesStartingFrom (device, loadStart, "Upload") > 0; }))
+        << "the load did not begin writing";
+    EXPECT_TRUE (dsp().XperformRemoteCommand (6, juce::var (1)));
+    load.join();
+
+    EXPECT_EQ (outcome.state, DesignLoadOutcome::State::loaded);
+    EXPECT_EQ (framesStartingFrom (device, loadStart, "GetStr /Sys/Clock"), 1u) << "a read ran beside the load's own";
+    EXPECT_FALSE (dsp().hasLostDesign());
+    EXPECT_EQ (dsp().getLoadState(), 1);
+    EXPECT_EQ (identity().XgetNetlistHash(), design.netlist->XgetHash());
+    EXPECT_TRUE (dsp().admitParameterWrite (admitted));
 }

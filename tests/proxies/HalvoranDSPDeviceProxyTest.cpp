@@ -330,7 +330,7 @@ TEST_F (HalvoranDSPDeviceProxy, APushOfNetlistConfigurationAndThreePresetsTakesT
     EXPECT_EQ ((int) firstProxy->XgetValue(), 0x01020304);
 }
 
-TEST_F (HalvoranDSPDeviceProxy, APushWaitsForTheDevicesOwnOnlineCheckBeforeItReadsBackWhatItLoaded)
+TEST_F (HalvoranDSPDeviceProxy, APushWaitsForTheDevicesOwnOnlineCheckBeforeItSendsAnything)
 {
     auto netlist = netlistWith (3);
     auto schematic = schematicOf ("<SCHEMATIC NAME=\"push\"/>");
@@ -338,14 +338,13 @@ TEST_F (HalvoranDSPDeviceProxy, APushWaitsForTheDevicesOwnOnlineCheckBeforeItRea
     XDSPHalvoran3rdPartyControlConfig::Ptr config (new XDSPHalvoran3rdPartyControlConfig());
     link->currentValues = valueBlock (0, { 1, 2, 3 });
 
-    // The device's own check runs when the push reaches its read-back, and ends a little later.
+    // The device's own check runs when the push begins, and ends a little later.
     ASSERT_TRUE (proxy->xstartOnlineCheckProcess());
-    std::atomic<bool> readBeforeTheEnd { false };
+    std::atomic<bool> sentBeforeTheEnd { false };
     std::thread ending ([&]
     {
-        XProxyTestSupport::waitUntil ([&] { return link->count ("loadPreset 0") > 0; });
         juce::Thread::sleep (300);
-        readBeforeTheEnd = link->count ("readNetlist") > 0 || link->count ("readSchematic") > 0;
+        sentBeforeTheEnd = ! link->getRequests().empty();
         proxy->xstopOnlineCheckProcess();
     });
 
@@ -355,20 +354,23 @@ TEST_F (HalvoranDSPDeviceProxy, APushWaitsForTheDevicesOwnOnlineCheckBeforeItRea
         << log.getMessages().joinIntoString ("\n");
     ending.join();
 
-    EXPECT_FALSE (readBeforeTheEnd.load());
-    EXPECT_EQ (link->count ("readNetlist"), 1) << "the push read back once the check had ended";
+    EXPECT_FALSE (sentBeforeTheEnd.load()) << "the push sent requests beside the running check";
+    EXPECT_EQ (link->count ("readNetlist"), 1) << "the push read back what it loaded";
     EXPECT_EQ (proxy->getLoadState(), 1);
 
-    // A check that outlasts the step time-out fails the push: nothing unverified counts as loaded.
+    // A check that outlasts the step time-out fails the push before anything is sent.
     XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds = 1;
+    link->clearRequests();
     ASSERT_TRUE (proxy->xstartOnlineCheckProcess());
     proxy->beginDesignLoad (14);
     EXPECT_FALSE (proxy->xloadDeviceNetlistPresetSchematic (netlist.get(), presets.get(), schematic.get(), config.get(),
                                                             "Hall", true));
     proxy->commandPerformed (14, false);
     proxy->xstopOnlineCheckProcess();
-    EXPECT_TRUE (log.hasMessage ("XHalvoranDSPDeviceProxy->xloadDeviceNetlistPresetSchematic: the device's own online check did not end in time"));
-    EXPECT_EQ (proxy->getDesignLoadOutcome().failure.reason, "Netlist verification error");
+    EXPECT_TRUE (log.hasMessage (juce::String ("XHalvoranDSPDeviceProxy->xloadDeviceNetlistPresetSchematic: ")
+                                 + XDeviceProxy::onlineCheckStillRunning));
+    EXPECT_EQ (proxy->getDesignLoadOutcome().failure.reason, XDeviceProxy::onlineCheckStillRunning);
+    EXPECT_TRUE (link->getRequests().empty()) << "the device was sent part of a design";
     EXPECT_EQ (proxy->getLoadState(), 2);
 }
 
@@ -1047,3 +1049,47 @@ TEST_P (CompactFoundEmpty, TakesEveryPresetAgainAtTheNextLoad)
 }
 
 INSTANTIATE_TEST_SUITE_P (Findings, CompactFoundEmpty, ::testing::ValuesIn (foundEmptyCases), caseName<FoundEmpty>);
+
+TEST_F (WatchedCompact, AnOnlineReadAttemptThatMeetsALoadLeavesTheDeviceToItAndTheLoadEndsInStep)
+{
+    // Found empty after a restart: its online read fails, and its attempts go on while it beats.
+    restartDevice (false);
+    juce::uint64 admitted = 0;
+    ASSERT_FALSE (proxy->admitParameterWrite (admitted));
+    ASSERT_TRUE (proxy->hasLostDesign());
+
+    // Back to design mode and loaded again, as the Load does.
+    proxy->watchDesign (false);
+    proxy->watchDesign (true);
+
+    // The load has written the netlist and waits on its first preset when the attempt comes.
+    std::atomic<bool> held { false }, released { false };
+    link->onRequest = [&] (const juce::String& name)
+    {
+        if (name == "loadPreset 0" && ! held.exchange (true))
+            while (! released)
+                juce::Thread::sleep (5);
+    };
+
+    std::atomic<bool> loaded { false };
+    std::thread load ([&]
+    {
+        loaded = proxy->xloadDeviceNetlistPresetSchematic (netlist.get(), presets.get(), schematic.get(), config.get(),
+                                                           "Hall", true);
+    });
+    ASSERT_TRUE (XProxyTestSupport::waitUntil ([&] { return held.load(); }));
+
+    const auto before = link->getRequests().size();
+    EXPECT_TRUE (proxy->XperformRemoteCommand (6, juce::var (1)));
+    const auto sentByTheAttempt = link->getRequests().size() - before;
+    released = true;
+    load.join();
+    link->onRequest = nullptr;
+
+    EXPECT_EQ (sentByTheAttempt, 0u) << "a read ran beside the load";
+    EXPECT_TRUE (loaded.load());
+    EXPECT_FALSE (proxy->hasLostDesign());
+    EXPECT_EQ (proxy->getLoadState(), 1);
+    EXPECT_EQ (identity().XgetNetlistHash(), netlist->XgetHash());
+    EXPECT_TRUE (proxy->admitParameterWrite (admitted));
+}

@@ -2,6 +2,8 @@
 
 #include "containers/DiscoveredDevice.h"
 #include "containers/XProjectContainer.h"
+#include "foundation/LogEscaping.h"
+#include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextLookup.h"
 #include "gui/editors/XProjectEditor.h"
@@ -43,6 +45,8 @@ namespace
 
     void showOnlineError (const juce::String& text)
     {
+        // Kept in the log too: what a Load said is asked for when it is reported.
+        XUtility::XlogMessageString (XUtility::XlogError, "XProjectGoOnlineSteps: " + XUtility::escapeForLog (text));
         XshowWarningOkCancelBox (messageText (MessageRows::onlineError) + text);
     }
 }
