@@ -109,6 +109,10 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
 
     auto& service = XDravikService::getInstance();
 
+    // A connection left inactive (the project went back to design mode) fails every request until the
+    // network timer retires it: the load waits for that rather than fail without reaching the device.
+    service.awaitRetiredControlConnection (device, XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000);
+
     // What the device answers from here on tells a refusal from silence.
     service.forgetRequestFailure (device->XgetID());
 

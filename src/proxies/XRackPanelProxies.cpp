@@ -1,6 +1,7 @@
 #include "proxies/XRackPanelProxies.h"
 
 #include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
 #include "identity/XDravikDeviceID.h"
 #include "services/XDravikService.h"
 #include "transport/rack/XDravikTables.h"
@@ -26,6 +27,12 @@ namespace
 
         bool sendStringCommand (const XDeviceID& d, int command, const juce::String& target, const juce::String& value) override
         { return XDravikService::getInstance().XsendTCPStringCommand (&d, command, target, value); }
+
+        void awaitRetiredConnection (const XDeviceID& d) override
+        {
+            XDravikService::getInstance().awaitRetiredControlConnection (
+                &d, XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000);
+        }
     };
 
     void logError (const juce::String& text)
@@ -119,6 +126,7 @@ bool RackPanelProxyBase::xloadDevicePanelConfig (const XHalvoranPanelConfig* con
     auto panelLink = getLink();
     const auto& file = config->getDeviceFile();
     const auto& protocol = config->getProtocolFile();
+    panelLink->awaitRetiredConnection (*device);
 
     if (! panelLink->loadDeviceFile (*device, panelFilePath, file.getData(), (juce::int32) file.getSize()))
     {

@@ -21,6 +21,11 @@ public:
     virtual bool sendStringCommand (const XDeviceID& device, int command, const juce::String& target,
                                     const juce::String& value) = 0;
 
+    /** Before a load's first request: waits (bounded) while the device's
+        connection is one left inactive for the network timer to retire, as
+        going back to design mode leaves it, since every request fails until then. */
+    virtual void awaitRetiredConnection (const XDeviceID& device) = 0;
+
     /** The link to the rack service. */
     static std::shared_ptr<RackPanelLink> makeServiceLink();
 };

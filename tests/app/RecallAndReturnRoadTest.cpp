@@ -413,6 +413,17 @@ namespace
             }
         }
 
+        /** Answers boxes as they show until this many were answered; false when the last did not show in time.
+            A box is counted as it is answered: the one before may still be found while it closes. */
+        bool answerBoxNumber (int count)
+        {
+            return waitBeating ([&]
+            {
+                answerBox();
+                return warningsShown + noticesShown >= count;
+            }, startTimeoutMs);
+        }
+
         static constexpr int projectTypeID = 130001;
         static constexpr const char* lossLine = "no longer holds the design loaded into it";
 
@@ -441,13 +452,11 @@ TEST_P (ReturningRackRoad, ARackThatStallsAndRestartsEmptyAfterARecallIsFoundAga
     ASSERT_NO_FATAL_FAILURE (chooseNextPreset (window));
     waitBeating ([] { return false; }, 800);
     switchRackOff();
-    ASSERT_TRUE (waitBeating ([&] { return showsAnyBox(); }, startTimeoutMs)) << "the unanswered recall was not answered";
-    answerBox();
+    ASSERT_TRUE (answerBoxNumber (1)) << "the unanswered recall was not answered";
 
     // As the warning asks, the user tries again while the rack is still starting: it takes no connection yet.
     ASSERT_NO_FATAL_FAILURE (chooseNextPreset (window));
-    ASSERT_TRUE (waitBeating ([&] { return showsAnyBox(); }, startTimeoutMs)) << "the second recall was not answered";
-    answerBox();
+    ASSERT_TRUE (answerBoxNumber (2)) << "the second recall was not answered";
     EXPECT_EQ (noticesShown, 0) << "a recall the rack never took was reported done";
     EXPECT_EQ (warningsShown, 2);
 

@@ -1405,3 +1405,34 @@ TEST_F (WatchedRack, AnOnlineReadAttemptThatMeetsALoadLeavesTheDeviceToItAndTheL
     EXPECT_EQ (identity().XgetNetlistHash(), design.netlist->XgetHash());
     EXPECT_TRUE (dsp().admitParameterWrite (admitted));
 }
+
+TEST_F (WatchedRack, ALoadRightAfterGoingBackToDesignModeWaitsForTheDeactivatedConnectionToBeRetired)
+{
+    // Going back to design mode leaves the rack's connection inactive until the network timer's next tick.
+    auto& client = *XDravikService::getInstance().getControlClient();
+    dsp().watchDesign (false);
+    client.XdeactivateAllConnections();
+    const auto before = device.getFrames().size();
+
+    std::atomic<bool> ticking { true };
+    std::thread timer ([&]
+    {
+        juce::Thread::sleep (300);
+
+        while (ticking)
+        {
+            client.XnetworkTimerCallback();
+            juce::Thread::sleep (100);
+        }
+    });
+
+    dsp().watchDesign (true);
+    XLogCapture log (1);
+    const auto outcome = pushOnWorker (dsp(), design);
+    ticking = false;
+    timer.join();
+
+    EXPECT_EQ (outcome.state, DesignLoadOutcome::State::loaded) << log.getMessages().joinIntoString ("\n");
+    EXPECT_EQ (framesStartingFrom (device, before, "Run /Dev/NetlistRun"), 1u) << "the load did not reach the rack";
+    EXPECT_TRUE (device.waitForAccepted (2)) << "the load went on a connection of its own";
+}

@@ -20,7 +20,8 @@ namespace
 
     constexpr juce::uint64 key = 0x0000e1e2c3d4e5f6ULL;
 
-    // Records each request as "load <path> <size>", "delete <path>" or "<command> <target> <value>".
+    // Records each request as "load <path> <size>", "delete <path>" or "<command> <target> <value>",
+    // and the wait for a retired connection before a load.
     class RecordingPanelLink final : public RackPanelLink
     {
     public:
@@ -37,6 +38,11 @@ namespace
         bool sendStringCommand (const XDeviceID&, int command, const juce::String& target, const juce::String& value) override
         {
             return record (juce::String (command) + " " + target + " " + value);
+        }
+
+        void awaitRetiredConnection (const XDeviceID&) override
+        {
+            record ("await the connection");
         }
 
         Requests getRequests() const
@@ -123,10 +129,10 @@ TEST_F (RackPanelProxies, LumoraAndPelmaLoadTheirFilesAndDeleteAnAbsentProtocolF
 
         const auto protocolPath = juce::String (c.protocolPath);
         EXPECT_EQ (link->getRequests(),
-                   (Requests { "load /./ControlPanelConfig.xml 8", "load " + protocolPath + " 11", "10 /Dev/Name Wall",
-                               "23 /Dev/NetlistRun 1",
-                               "load /./ControlPanelConfig.xml 8", "delete " + protocolPath, "10 /Dev/Name Wall",
-                               "23 /Dev/NetlistRun 1" })) << c.name;
+                   (Requests { "await the connection", "load /./ControlPanelConfig.xml 8", "load " + protocolPath + " 11",
+                               "10 /Dev/Name Wall", "23 /Dev/NetlistRun 1",
+                               "await the connection", "load /./ControlPanelConfig.xml 8", "delete " + protocolPath,
+                               "10 /Dev/Name Wall", "23 /Dev/NetlistRun 1" })) << c.name;
         EXPECT_EQ (proxy->getLoadState(), 1) << c.name;
     }
 }
