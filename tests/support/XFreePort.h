@@ -5,7 +5,9 @@
 /**
     Ports for network tests. A port picked here was free on every local
     address a moment ago: the probe socket does not allow address reuse, so
-    no other socket (shared or not) held it. Nothing reserves it afterwards.
+    no other socket (shared or not) held it. Nothing reserves it afterwards,
+    but it lies below the range the system hands out itself, so that no
+    socket bound to port 0 or connecting out takes it meanwhile.
 */
 namespace XFreePort
 {

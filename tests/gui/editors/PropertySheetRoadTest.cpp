@@ -71,13 +71,14 @@ namespace
         return xdotool ({ "mousemove", juce::String (onScreen.x), juce::String (onScreen.y), "click", "1" });
     }
 
-    /** The menu a combo box opened: the one window on the desktop besides the road's. */
+    /** The menu a combo box opened: the window on the desktop besides the road's that the
+        framework names so (a tooltip may show beside it). */
     juce::Component* findOpenMenu (const juce::Component& besides)
     {
         auto& desktop = juce::Desktop::getInstance();
 
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* shown = desktop.getComponent (i); shown != &besides && shown->isShowing())
+            if (auto* shown = desktop.getComponent (i); shown != &besides && shown->isShowing() && shown->getName() == "menu")
                 return shown;
 
         return nullptr;
@@ -89,6 +90,20 @@ namespace
     {
         return xdotool ({ "mousemove", juce::String (onScreen.x), juce::String (onScreen.y),
                           "mousedown", "1", "sleep", "0.3", "mouseup", "1" });
+    }
+
+    /** Clicks the box until its list of that many lines shows, as a hand clicks again when the
+        first click found the window not ready for it; the list, or null. */
+    juce::Component* openList (juce::Component& box, const juce::Component& besides, int lines)
+    {
+        juce::Component* menu = nullptr;
+
+        for (int attempt = 0; attempt < 5 && menu == nullptr; ++attempt)
+            if (clickAt (box.getScreenBounds().getCentre()))
+                runUntil ([&] { return (menu = findOpenMenu (besides)) != nullptr && menu->getNumChildComponents() == lines; },
+                          4000);
+
+        return menu != nullptr && menu->getNumChildComponents() == lines ? menu : nullptr;
     }
 
     /** The middle of a line of an open menu, counted from the top, on the screen. */
@@ -205,10 +220,8 @@ TEST_F (PropertySheetRoad, ThePushButtonsActionValueListOffersNoChoiceThatChange
     ASSERT_EQ (button->XgetValueField(), 1);
 
     // The list opens below the box; its first line is the marker of differing values.
-    ASSERT_TRUE (clickAt (combo->getScreenBounds().getCentre()));
-    juce::Component* menu = nullptr;
-    ASSERT_TRUE (runUntil ([&] { return (menu = findOpenMenu (window)) != nullptr && menu->getNumChildComponents() == 3; }))
-        << "no list of the marker, \"Off\" and \"On\" opened";
+    auto* menu = openList (*combo, window, 3);
+    ASSERT_NE (menu, nullptr) << "no list of the marker, \"Off\" and \"On\" opened";
     ASSERT_TRUE (pickAt (menuLine (*menu, 0)));
 
     // Escape closes a list still open: once it is gone, the click has been taken.
@@ -219,9 +232,8 @@ TEST_F (PropertySheetRoad, ThePushButtonsActionValueListOffersNoChoiceThatChange
     EXPECT_EQ (button->XgetValueField(), 1);
 
     // A value of the list is taken.
-    ASSERT_TRUE (clickAt (combo->getScreenBounds().getCentre()));
-    ASSERT_TRUE (runUntil ([&] { return (menu = findOpenMenu (window)) != nullptr && menu->getNumChildComponents() == 3; }))
-        << "no list opened";
+    menu = openList (*combo, window, 3);
+    ASSERT_NE (menu, nullptr) << "no list opened";
     ASSERT_TRUE (pickAt (menuLine (*menu, 1)));
     EXPECT_TRUE (runUntil ([&] { return button->XgetValueField() == 0; })) << "\"Off\" was not taken";
     EXPECT_EQ (combo->getText(), juce::String ("Off"));
