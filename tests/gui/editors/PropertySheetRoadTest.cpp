@@ -92,18 +92,27 @@ namespace
                           "mousedown", "1", "sleep", "0.3", "mouseup", "1" });
     }
 
-    /** Clicks the box until its list of that many lines shows, as a hand clicks again when the
-        first click found the window not ready for it; the list, or null. */
+    /** Clicks there until the condition holds, as a hand clicks again when the window was not
+        ready for the first click; false when it never held. */
+    bool clickUntil (juce::Point<int> onScreen, const std::function<bool()>& condition)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+            if (clickAt (onScreen) && runUntil (condition, 4000))
+                return true;
+
+        return false;
+    }
+
+    /** Clicks the box until its list of that many lines shows; the list, or null. */
     juce::Component* openList (juce::Component& box, const juce::Component& besides, int lines)
     {
         juce::Component* menu = nullptr;
+        const auto opened = clickUntil (box.getScreenBounds().getCentre(), [&]
+        {
+            return (menu = findOpenMenu (besides)) != nullptr && menu->getNumChildComponents() == lines;
+        });
 
-        for (int attempt = 0; attempt < 5 && menu == nullptr; ++attempt)
-            if (clickAt (box.getScreenBounds().getCentre()))
-                runUntil ([&] { return (menu = findOpenMenu (besides)) != nullptr && menu->getNumChildComponents() == lines; },
-                          4000);
-
-        return menu != nullptr && menu->getNumChildComponents() == lines ? menu : nullptr;
+        return opened ? menu : nullptr;
     }
 
     /** The middle of a line of an open menu, counted from the top, on the screen. */
@@ -188,8 +197,8 @@ namespace
         bool select (const XBaseObject* model, int shownRow)
         {
             auto* widget = widgetOf (model);
-            return widget != nullptr && clickAt (widget->getScreenBounds().getCentre())
-                && runUntil ([&] { return sheet().isRowShown (shownRow) && sheet().isShowing (widget); });
+            return widget != nullptr
+                && clickUntil (widget->getScreenBounds().getCentre(), [&] { return sheet().isRowShown (shownRow) && sheet().isShowing (widget); });
         }
 
         XObjectPropertyDisplay& sheet()    { return XObjectPropertyPanel::XgetInstance().getSheet(); }
@@ -250,9 +259,10 @@ TEST_F (PropertySheetRoad, AHeightTypedBelowTheSlidersSmallestSizeShowsTheHeight
     ASSERT_NE (box, nullptr);
     ASSERT_EQ (box->getText(), juce::String ("40"));
 
-    ASSERT_TRUE (clickAt (box->getScreenBounds().getCentre()));
-    ASSERT_TRUE (runUntil ([&] { return box->hasKeyboardFocus (true) && display.holdsInputFocus (
-                                            display.findViewableWindows (windowTitle).front()); }));
+    ASSERT_TRUE (clickUntil (box->getScreenBounds().getCentre(), [&]
+    {
+        return box->hasKeyboardFocus (true) && display.holdsInputFocus (display.findViewableWindows (windowTitle).front());
+    })) << "the height box did not take the keyboard";
     ASSERT_TRUE (xdotool ({ "key", "ctrl+a" }));
     ASSERT_TRUE (xdotool ({ "type", "10" }));
     ASSERT_TRUE (xdotool ({ "key", "Return" }));
