@@ -8,7 +8,8 @@
 # LAUNCHER (may be empty: the program that runs the tests of a window library
 # on a display of their own),
 # LONG (true for suites that CTest should start first, without earlier times),
-# RESOURCE_LOCK (may be empty: a lock every suite holds while it runs).
+# RESOURCE_LOCK (may be empty: a lock every suite holds while it runs),
+# ALONE (true for suites that run with no other test beside them).
 cmake_minimum_required(VERSION 3.22)
 
 execute_process(
@@ -55,6 +56,9 @@ if(LONG)
 endif()
 if(RESOURCE_LOCK)
     string(APPEND properties " RESOURCE_LOCK [==[${RESOURCE_LOCK}]==]")
+endif()
+if(ALONE)
+    string(APPEND properties " RUN_SERIAL TRUE")
 endif()
 if(LAUNCHER)
     set(command "[==[${LAUNCHER}]==] ${command}")
