@@ -175,14 +175,14 @@ TEST_P (PresetRecallRoad, ARecallIsReportedDoneOnlyOnceTheDeviceTookItAndNotWhen
     EXPECT_TRUE (showsBox (informationTitle)) << "see " << saveWindowPicture (display, window, "taken-recall");
     ASSERT_TRUE (pressIn (display, showsBox (informationTitle) ? informationTitle : warningTitle, "Return", beatingWait()));
 
-    // The device refuses the next recall: it is not reported done.
+    // The device refuses the next recall: it is not reported done. The box before may still be
+    // found while it closes, so the answer is awaited by its own title.
     refuseRecalls = true;
     ASSERT_NO_FATAL_FAILURE (chooseNextPreset (window));
-    ASSERT_TRUE (waitBeating ([&] { return showsAnyBox(); }, startTimeoutMs)) << "the refused recall was never answered";
-    EXPECT_EQ (recallsArrived, 2);
-    EXPECT_FALSE (showsBox (informationTitle)) << "a recall the device refused was reported done: see "
-                                               << saveWindowPicture (display, window, "refused-recall");
-    EXPECT_TRUE (showsBox (warningTitle));
+    ASSERT_TRUE (waitBeating ([&] { return recallsArrived == 2; }, startTimeoutMs)) << "the device got no second recall";
+    EXPECT_TRUE (waitBeating ([&] { return showsBox (warningTitle); }, startTimeoutMs))
+        << "the refused recall was never answered as refused: see " << saveWindowPicture (display, window, "refused-recall");
+    EXPECT_FALSE (showsBox (informationTitle)) << "a recall the device refused was reported done";
 }
 
 INSTANTIATE_TEST_SUITE_P (Families, PresetRecallRoad, ::testing::Values (Family::rack, Family::compact),
