@@ -187,6 +187,7 @@ public:
         device counts as not answering. Stored only once it differs from the
         default; a stored value outside 1-600 reads as the default. */
     int loadStepTimeoutSeconds = defaultLoadStepTimeoutSeconds;
+    int loadStepTimeoutMilliseconds() const noexcept    { return loadStepTimeoutSeconds * 1000; }
     static constexpr int defaultLoadStepTimeoutSeconds = 30;
     static constexpr int maximumLoadStepTimeoutSeconds = 600;
 

@@ -400,7 +400,7 @@ XDeviceProxy::OnlineCheckHold::OnlineCheckHold (XDeviceProxy& proxyToHold) : pro
 {
     // Not only the proxy's commands hold it (a parameter write's admission does too): it waits as they do.
     proxy.waitUntilReadyForCommands();
-    held = proxy.startOnlineCheckWithin (XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000);
+    held = proxy.startOnlineCheckWithin (XSystemSettings::XgetSystemSettings().loadStepTimeoutMilliseconds());
 }
 
 XDeviceProxy::OnlineCheckHold::~OnlineCheckHold()

@@ -80,7 +80,6 @@ DesignLoadFailure XDravikDSPDeviceProxy::failureOf (const juce::String& step) co
     return { Kind::refused, request->answer.isNotEmpty() ? request->answer : step };
 }
 
-
 bool XDravikDSPDeviceProxy::readBackDesign (bool forceRead)
 {
     return runOnlineCheck (forceRead, false, false);
@@ -111,7 +110,7 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
 
     // A connection left inactive (the project went back to design mode) fails every request until the
     // network timer retires it: the load waits for that rather than fail without reaching the device.
-    service.awaitRetiredControlConnection (device, XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000);
+    service.awaitRetiredControlConnection (device, XSystemSettings::XgetSystemSettings().loadStepTimeoutMilliseconds());
 
     // What the device answers from here on tells a refusal from silence.
     service.forgetRequestFailure (device->XgetID());

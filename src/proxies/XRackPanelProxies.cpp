@@ -31,7 +31,7 @@ namespace
         void awaitRetiredConnection (const XDeviceID& d) override
         {
             XDravikService::getInstance().awaitRetiredControlConnection (
-                &d, XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000);
+                &d, XSystemSettings::XgetSystemSettings().loadStepTimeoutMilliseconds());
         }
     };
 

@@ -261,9 +261,10 @@ public:
     /** Waits, up to the time-out, while the device's control connection is
         one left inactive for the network timer to retire (as going back to
         design mode leaves it): until it is retired every request to the
-        device fails without reaching it. True once none is left or an active
-        one stands. Not on the message thread, which runs the timer. */
-    bool awaitRetiredControlConnection (const XDeviceID* identity, int timeoutMilliseconds) const;
+        device fails without reaching it. Returns once none is left or an
+        active one stands, or at the time-out (the requests then fail as they
+        would). Not on the message thread, which runs the timer. */
+    void awaitRetiredControlConnection (const XDeviceID* identity, int timeoutMilliseconds) const;
 
     /** "Set" target:value, with reply / without reply. The request with reply
         goes, when onConnection is not 0, only on the control connection of

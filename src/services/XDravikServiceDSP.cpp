@@ -161,29 +161,22 @@ juce::uint64 XDravikService::getControlConnectionSerial (const XDeviceID* identi
     return controlClient->getConnectionSerial (rack->XgetID(), rack->XgetIPAddressText(), (int) rack->XgetControlPort());
 }
 
-bool XDravikService::awaitRetiredControlConnection (const XDeviceID* identity, int timeoutMilliseconds) const
+void XDravikService::awaitRetiredControlConnection (const XDeviceID* identity, int timeoutMilliseconds) const
 {
     const auto* rack = dynamic_cast<const XDravikDeviceID*> (identity);
 
     if (rack == nullptr || controlClient == nullptr || rack->XgetControlPort() == 0)
-        return true;
+        return;
 
     const auto address = rack->XgetIPAddressText();
     const auto port = (int) rack->XgetControlPort();
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
 
-    for (;;)
-    {
-        if (! controlClient->XhasConnection (rack->XgetID(), address, port)
-            || controlClient->getConnectionSerial (rack->XgetID(), address, port) != 0)
-            return true;
-
-        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
-            return false;
-
-        // The timer retires it within a tick of its last user letting go.
+    // The timer retires it within a tick of its last user letting go.
+    while (controlClient->XhasConnection (rack->XgetID(), address, port)
+           && controlClient->getConnectionSerial (rack->XgetID(), address, port) == 0
+           && juce::Time::getMillisecondCounterHiRes() < deadline)
         juce::Thread::sleep (20);
-    }
 }
 
 bool XDravikService::XobtainDSPReadCommandString (const XDeviceID*, const juce::String& targetPath, juce::String& text)

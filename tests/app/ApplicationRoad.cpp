@@ -128,7 +128,7 @@ namespace road
 
     void RunningApplication::printLogTail() const
     {
-        constexpr int shownLines = 2000;
+        constexpr int shownLines = 200;
         const auto log = appFolder.getChildFile (applicationLogName);
         juce::StringArray lines;
         lines.addLines (log.loadFileAsString());

@@ -1077,7 +1077,7 @@ TEST_F (WatchedCompact, AnOnlineReadAttemptThatMeetsALoadLeavesTheDeviceToItAndT
         loaded = proxy->xloadDeviceNetlistPresetSchematic (netlist.get(), presets.get(), schematic.get(), config.get(),
                                                            "Hall", true);
     });
-    ASSERT_TRUE (XProxyTestSupport::waitUntil ([&] { return held.load(); }));
+    EXPECT_TRUE (XProxyTestSupport::waitUntil ([&] { return held.load(); })) << "the load did not reach its first preset";
 
     const auto before = link->getRequests().size();
     EXPECT_TRUE (proxy->XperformRemoteCommand (6, juce::var (1)));

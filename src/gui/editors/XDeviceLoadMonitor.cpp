@@ -109,7 +109,7 @@ void XDeviceLoadMonitor::xstartMonitorDevieList()
         monitoring = true;
         progress = 0.0;
         activeStepTimeout = stepTimeout >= 0 ? stepTimeout
-                                             : XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds * 1000;
+                                             : XSystemSettings::XgetSystemSettings().loadStepTimeoutMilliseconds();
         watched = devices;
         heard.clear();
 
