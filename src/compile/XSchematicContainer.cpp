@@ -3,13 +3,13 @@
 #include "containers/ContainerEditors.h"
 #include "containers/XDSPBaseDevice.h"
 #include "foundation/XEmbeddedResources.h"
-#include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XUtf8Decoding.h"
 #include "foundation/XXmlFileHeader.h"
 #include "foundation/XXmlText.h"
 #include "model/XCardConnectivityComponent.h"
+#include "model/XDataHolderFiles.h"
 #include "model/XDefinitionAttributes.h"
 #include "model/XObjectPropertyTable.h"
 #include "model/XObjectXMLWriting.h"
@@ -361,7 +361,7 @@ bool XSchematicContainer::XsaveSchematicXML (const juce::String& filePath, bool 
     const auto workFile = juce::File::isAbsolutePath (folder) ? juce::File (folder).getChildFile (workFileName)
                                                               : juce::File();
 
-    if (workFile == juce::File() || workFile.isDirectory())
+    if (workFile == juce::File() || (workFile.isDirectory() && ! workFile.isSymbolicLink()))
     {
         logError ("XSchematicContainer::XsaveSchematicXML: Error creating temp file");
         return false;
@@ -379,7 +379,7 @@ bool XSchematicContainer::XsaveSchematicXML (const juce::String& filePath, bool 
 
     workFile.deleteFile();
 
-    if (! XUtility::XsaveFileAtomically (workFile, writeText))
+    if (! DataHolderFiles::saveDataFolderFile (workFile, writeText))
     {
         if (composed)
             logError ("XSchematicContainer::XsaveSchematicXML: Error creating temp file");
@@ -397,7 +397,9 @@ bool XSchematicContainer::XsaveSchematicXML (const juce::String& filePath, bool 
     const auto target = filePath.isNotEmpty() && juce::File::isAbsolutePath (filePath) ? juce::File (filePath)
                                                                                          : juce::File();
 
-    if (target == juce::File() || target.isDirectory() || ! XUtility::XsaveFileAtomically (target, copyWorkFile))
+    // The compile's own work files go to the data folder, where no link is followed; a file the user chose
+    // is written where the user's link leads.
+    if (target == juce::File() || target.isDirectory() || ! DataHolderFiles::saveFileAt (target, copyWorkFile))
     {
         logError ("XSchematicContainer::XsaveSchematicXML: Error copying temp file");
         return false;

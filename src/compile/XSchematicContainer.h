@@ -95,7 +95,10 @@ public:
     /** Writes the schematic file: the work file in the application data folder
         ("temp_Schematic.xml"), then the target replaced atomically with the
         same content; success clears the modified state (system modules
-        included). The with-values flag goes to every module's XsaveXML. */
+        included). The with-values flag goes to every module's XsaveXML. A
+        target in the data folder (a compile's or an import's work file) is
+        the application's own and written through no link; one elsewhere is
+        the user's (DataHolderFiles::saveFileAt). */
     bool XsaveSchematicXML (const juce::String& filePath, bool withValues);
 
     bool XloadContainerXMLFromResource (const juce::String& resourceName) override;

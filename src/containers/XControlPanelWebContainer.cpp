@@ -3,6 +3,7 @@
 #include "containers/XWebPageFileName.h"
 #include "foundation/XEditions.h"
 #include "foundation/LogEscaping.h"
+#include "foundation/OwnedFolders.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
@@ -89,9 +90,10 @@ namespace
              << "\" to setup web control page</p></div>\n";
     }
 
-    bool saveWebFile (const juce::File& file, const juce::MemoryOutputStream& content)
+    // The web folder is one of the application's own: no link in it is written through.
+    bool saveWebFile (const juce::File& webFolder, const juce::File& file, const juce::MemoryOutputStream& content)
     {
-        return XUtility::XsaveFileAtomically (file, [&content] (juce::OutputStream& out)
+        return XUtility::saveOwnedFile (webFolder, file, [&content] (juce::OutputStream& out)
         {
             return out.write (content.getData(), content.getDataSize());
         });
@@ -139,8 +141,12 @@ juce::Result XControlPanelWebContainer::generateWebFiles (const juce::File& webF
 
     const auto scriptFolder = webFolder.getChildFile (XSharedConstants::XwebJavascriptFolder);
 
-    if (webFolder == juce::File() || ! scriptFolder.createDirectory().wasOk())
+    if (webFolder == juce::File() || ! webFolder.createDirectory())
         return refusePage (XgetName(), cannotCreateFiles);
+
+    // The object lists' folder is one of the web folder's own, not a link to elsewhere.
+    if (const auto made = OwnedFolders::makeFolder (webFolder, scriptFolder); made.failed())
+        return refusePage (XgetName(), XUtility::escapeForLog (made.getErrorMessage()) + ". " + cannotCreateFiles);
 
     juce::MemoryOutputStream page, objectList;
 
@@ -158,7 +164,7 @@ juce::Result XControlPanelWebContainer::generateWebFiles (const juce::File& webF
     const auto pageFile = webFolder.getChildFile (XWebPageFileName::getPageFileName (XgetName()));
     const auto objectListFile = scriptFolder.getChildFile (getObjectListFileName (pageIndex));
 
-    if (! saveWebFile (pageFile, page) || ! saveWebFile (objectListFile, objectList))
+    if (! saveWebFile (webFolder, pageFile, page) || ! saveWebFile (webFolder, objectListFile, objectList))
         return refusePage (XgetName(), cannotCreateFiles);
 
     ++pageIndex;

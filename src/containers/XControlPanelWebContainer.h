@@ -35,7 +35,9 @@ public:
         control the page shows two hints instead. False, logged, for a panel
         without a name, no web folder, a child that refuses its export
         (checkWebExport) or fails it, files that cannot be written and an
-        exception. */
+        exception. The web folder is taken as one the application owns
+        (XUtility::saveOwnedFile): a link at a page or object list is
+        replaced, and a linked folder inside it fails the page. */
     bool XgenerateContainerWebFiles (const juce::File& webFolder, ParameterPageMap& pages, int& pageIndex);
 
     /** As XgenerateContainerWebFiles; a failure tells the user what failed:

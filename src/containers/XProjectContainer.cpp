@@ -357,7 +357,8 @@ bool XProjectContainer::XgenerateProjectWebConfigFile (const juce::File& folder)
     text << "</" << WebConfig::project << ">\n"
          << "</" << configRoot << ">\n";
 
-    const auto saved = XUtility::XsaveFileAtomically (target, [&text] (juce::OutputStream& stream)
+    // The site is the application's own: a link in the file's place is replaced, never written through.
+    const auto saved = XUtility::saveOwnedFile (folder, target, [&text] (juce::OutputStream& stream)
     {
         return XUtility::XwriteStringToStream (text, stream);
     });

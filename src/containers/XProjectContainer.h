@@ -117,8 +117,10 @@ public:
 
     /** Writes "project.conf" into the folder given (a site manager's site)
         through a temporary file: the project's name (entity-encoded) and the
-        mapped device key of every DSP device. False, logged, when it cannot
-        be written (none given, a folder in its place). */
+        mapped device key of every DSP device, as a file of a folder the
+        application owns (XUtility::saveOwnedFile: a link in its place is
+        replaced, not followed). False, logged, when it cannot be written
+        (none given, a folder in its place). */
     bool XgenerateProjectWebConfigFile (const juce::File& folder);
 
     //==============================================================================

@@ -5,11 +5,11 @@
 #include "containers/XContainerXMLNames.h"
 #include "containers/XProjectScheduleComponent.h"
 #include "foundation/XFileHelpers.h"
-#include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlText.h"
+#include "model/XDataHolderFiles.h"
 #include "model/XObjectXMLNames.h"
 
 namespace
@@ -105,7 +105,7 @@ bool XProjectScheduleContainer::XcompileScheduler (juce::String& md5Text, int& r
 
     try
     {
-        if (! XUtility::XsaveFileAtomically (target, writeFile))
+        if (! DataHolderFiles::saveDataFolderFile (target, writeFile))
         {
             if (lineFailed)
             {

@@ -38,12 +38,14 @@ public:
 
     //==============================================================================
     /** Writes "systemScheduler.conf" in the application data folder through a
-        temporary file: the declaration, "<TAVRIN>\n<SCHEDULE_LIST>\n", every
-        entry's line in child order, "</SCHEDULE_LIST>\n</TAVRIN>". The MD5
-        text is emptied first and set to the file's when it was written.
-        False, logged, when the file cannot be written; when an entry's line
-        fails the result code becomes 2 and "\nError generating config file!"
-        is appended to the message. The previous file then stays. */
+        temporary file, as a file of that folder (no link there is followed:
+        DataHolderFiles::saveDataFolderFile): the declaration,
+        "<TAVRIN>\n<SCHEDULE_LIST>\n", every entry's line in child order,
+        "</SCHEDULE_LIST>\n</TAVRIN>". The MD5 text is emptied first and set
+        to the file's when it was written. False, logged, when the file cannot
+        be written; when an entry's line fails the result code becomes 2 and
+        "\nError generating config file!" is appended to the message. The
+        previous file then stays. */
     bool XcompileScheduler (juce::String& md5Text, int& resultCode, juce::String& message);
 
     /** Inserts every entry, in child order, at its sorted place in the list:

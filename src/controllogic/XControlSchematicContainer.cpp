@@ -287,7 +287,7 @@ bool XControlSchematicContainer::XsaveControlSchematicXML (const juce::File& tar
     bool contentStarted = false;
     auto failedStep = WriteStep::none;
 
-    const bool saved = XUtility::XsaveFileAtomically (target, [&] (juce::OutputStream& stream)
+    const bool saved = XUtility::saveOwnedFile (target.getParentDirectory(), target, [&] (juce::OutputStream& stream)
     {
         contentStarted = true;
 

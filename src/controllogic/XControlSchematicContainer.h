@@ -102,7 +102,9 @@ public:
         and the footer into the target, replacing it in one step; then clears
         the modified state of the schematic and its blocks and sets the hash
         text to the file's MD5 text. False, logged, when a write or the
-        replacement fails; the target is then left as it was. */
+        replacement fails; the target is then left as it was. The compiled
+        schematic is a work file of its folder (XUtility::saveOwnedFile): a
+        link in its place is replaced, never written through. */
     bool XsaveControlSchematicXML (const juce::File& target, juce::String& hashText, bool saveFlag);
 
     /** Every block, in child order, rebuilds its current-value list from the

@@ -48,14 +48,14 @@ juce::File PanelDeviceSupport::getWorkFile (juce::uint64 deviceKey, const juce::
 bool PanelDeviceSupport::saveDeviceFile (const XBaseObject& device, const juce::File& target, int xmlType,
                                          const char* origin)
 {
-    return saveFramedFile (target, xmlType, origin, [&device] (juce::OutputStream& stream)
+    return saveFramedFile (target, Destination::workFile, xmlType, origin, [&device] (juce::OutputStream& stream)
     {
         return device.XsaveXML (stream, false, false, false);
     });
 }
 
-bool PanelDeviceSupport::saveFramedFile (const juce::File& target, int xmlType, const char* origin,
-                                         const std::function<bool (juce::OutputStream&)>& writeBody)
+bool PanelDeviceSupport::saveFramedFile (const juce::File& target, Destination destination, int xmlType,
+                                         const char* origin, const std::function<bool (juce::OutputStream&)>& writeBody)
 {
     const auto logError = [origin] (const char* text)
     {
@@ -65,7 +65,7 @@ bool PanelDeviceSupport::saveFramedFile (const juce::File& target, int xmlType, 
     bool contentWritten = false;
     bool writeFailed = false;
 
-    const bool saved = XUtility::XsaveFileAtomically (target, [&] (juce::OutputStream& stream)
+    const auto writeFile = [&] (juce::OutputStream& stream)
     {
         if (! XUtility::XwriteXMLFileHeader (stream, xmlType))
             logError ("Error writing header");
@@ -78,7 +78,11 @@ bool PanelDeviceSupport::saveFramedFile (const juce::File& target, int xmlType, 
 
         writeFailed = ! contentWritten;
         return contentWritten;
-    }, true);
+    };
+
+    const bool saved = destination == Destination::workFile
+                           ? XUtility::saveOwnedFile (target.getParentDirectory(), target, writeFile, true)
+                           : XUtility::XsaveFileAtomically (target, writeFile, true);
 
     if (saved)
         return true;
@@ -259,7 +263,7 @@ void PanelDeviceSupport::attachGenericProtocolFile (const juce::Array<int>& prot
         workFile.deleteFile();
 
     // A protocol that cannot be written leaves the unit without it; the push goes on.
-    XUtility::XsaveFileAtomically (workFile, [&] (juce::OutputStream& stream)
+    XUtility::saveOwnedFile (workFile.getParentDirectory(), workFile, [&] (juce::OutputStream& stream)
     {
         library.XexportGenericProtocolXMLHeader (&stream);
 

@@ -31,17 +31,28 @@ namespace PanelDeviceSupport
         and the name: a work file of one mapped device's push. */
     juce::File getWorkFile (juce::uint64 deviceKey, const juce::String& fileName);
 
-    /** Writes the device file to the target: the common header of the XML
-        type, the device's element, the common footer. The file is saved
-        atomically and readable by its owner alone, since device elements may
-        carry panel passwords. Failures log the class and operation given,
-        ": " and "Error creating temp file", "Error writing header", "Error
-        writing panel XML", "Error writing footer" or "Error copying temp file". */
+    /** Whose a device file is: a push's work file is the application's own,
+        written as a file of its folder (XUtility::saveOwnedFile: a link in its
+        place is replaced, never written through); an export goes where the
+        user chose, through the user's links (XUtility::XsaveFileAtomically). */
+    enum class Destination
+    {
+        workFile,
+        userChoice
+    };
+
+    /** Writes the device file to the target as a push's work file: the common
+        header of the XML type, the device's element, the common footer. The
+        file is saved atomically and readable by its owner alone, since device
+        elements may carry panel passwords. Failures log the class and
+        operation given, ": " and "Error creating temp file", "Error writing
+        header", "Error writing panel XML", "Error writing footer" or "Error
+        copying temp file". */
     bool saveDeviceFile (const XBaseObject& device, const juce::File& target, int xmlType, const char* origin);
 
-    /** saveDeviceFile with another body between header and footer; a body
-        that fails is logged as "Error writing panel XML". */
-    bool saveFramedFile (const juce::File& target, int xmlType, const char* origin,
+    /** saveDeviceFile with another body between header and footer, to either
+        destination; a body that fails is logged as "Error writing panel XML". */
+    bool saveFramedFile (const juce::File& target, Destination destination, int xmlType, const char* origin,
                          const std::function<bool (juce::OutputStream&)>& writeBody);
 
     /** The whole file into a block; false when it cannot be opened or read. */
@@ -105,9 +116,10 @@ namespace PanelDeviceSupport
         children use, once each, in first-seen order. */
     juce::Array<int> collectGenericProtocolIDs (const XBaseContainer& device);
 
-    /** Writes the generic-protocol file of the protocols to the work file,
-        reads it into the configuration's protocol buffer and deletes it. What
-        cannot be written or read leaves the buffer empty (or partial). */
+    /** Writes the generic-protocol file of the protocols to the work file (a
+        file of its folder: no link followed), reads it into the
+        configuration's protocol buffer and deletes it. What cannot be written
+        or read leaves the buffer empty (or partial). */
     void attachGenericProtocolFile (const juce::Array<int>& protocolIDs, const juce::File& workFile,
                                     XHalvoranPanelConfig& configuration);
 

@@ -1,6 +1,7 @@
 #include "devices/SiteFileRecord.h"
 
 #include "foundation/LogEscaping.h"
+#include "foundation/OwnedFolders.h"
 #include "foundation/RegularFileReading.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
@@ -58,10 +59,12 @@ void SiteFileRecord::finish (bool complete)
 
     auto kept = written;
 
-    // One that will not go is tried again by the next write.
+    // One that will not go is tried again by the next write. One reached
+    // through a linked folder is not the site's: it stays where it is.
     for (const auto& path : former)
         if (! written.contains (path))
-            if (const auto file = fileOf (path); file.existsAsFile() && ! file.deleteFile())
+            if (const auto file = fileOf (path); OwnedFolders::isOwnFolder (site, file.getParentDirectory())
+                                                 && file.existsAsFile() && ! file.deleteFile())
                 kept.add (path);
 
     save (kept);
@@ -72,7 +75,7 @@ void SiteFileRecord::save (const juce::StringArray& paths) const
     const auto target = site.getChildFile (fileName);
     const auto text = paths.joinIntoString ("\n") + "\n";
 
-    const auto saved = XUtility::XsaveFileAtomically (target, [&text] (juce::OutputStream& stream)
+    const auto saved = XUtility::saveOwnedFile (site, target, [&text] (juce::OutputStream& stream)
     {
         return stream.writeText (text, false, false, nullptr);
     });

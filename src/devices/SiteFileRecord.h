@@ -13,7 +13,9 @@
     relative to the site. Made as a write starts, a record reads what the
     former writes produced; the write adds every file it produces and then
     finishes the record, complete or not. A line that names no file inside
-    the site is ignored, so a damaged record removes nothing outside it.
+    the site is ignored, so a damaged record removes nothing outside it, and
+    so is a file reached through a linked folder of the site. The record
+    itself is a file of the site: no link is written through.
 
     Message thread, for the length of one write. A record that cannot be read
     counts as empty (nothing is removed); one that cannot be saved is logged.

@@ -245,7 +245,8 @@ bool XDravikControlDevice::XexportUniversalControlDesign (const juce::File& dest
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
-    return PanelDeviceSupport::saveFramedFile (destination, XUtility::XXmlType::panelDesign,
+    return PanelDeviceSupport::saveFramedFile (destination, PanelDeviceSupport::Destination::userChoice,
+                                               XUtility::XXmlType::panelDesign,
                                                "XDravikControlDevice::XexportUniversalControlDesign",
                                                [this] (juce::OutputStream& stream)
     {

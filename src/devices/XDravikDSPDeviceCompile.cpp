@@ -272,7 +272,7 @@ bool XDravikDSPDevice::writeControlDeviceFile (const juce::File& file, juce::Str
 
     // The panels read this file back later and it carries their passwords:
     // it is written whole or not at all, readable by its owner alone.
-    const bool written = XUtility::XsaveFileAtomically (file, [&] (juce::OutputStream& stream)
+    const bool written = XUtility::saveOwnedFile (file.getParentDirectory(), file, [&] (juce::OutputStream& stream)
     {
         if (! XUtility::XwriteXMLFileHeader (stream, controlDeviceXMLType))
         {
@@ -411,7 +411,8 @@ bool XDravikDSPDevice::attachControllerProtocols (const juce::File& protocolFile
 
     const auto& library = XDefinitionLibraryManager::XgetInstance();
 
-    const bool written = XUtility::XsaveFileAtomically (protocolFile, [&] (juce::OutputStream& stream)
+    const bool written = XUtility::saveOwnedFile (protocolFile.getParentDirectory(), protocolFile,
+                                                  [&] (juce::OutputStream& stream)
     {
         if (! library.XexportGenericProtocolXMLHeader (&stream))
             return false;

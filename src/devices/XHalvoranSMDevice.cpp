@@ -1,5 +1,6 @@
 #include "devices/XHalvoranSMDevice.h"
 
+#include "containers/XContainerXMLNames.h"
 #include "containers/XControlPanelWebContainer.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectScheduleComponent.h"
@@ -12,6 +13,7 @@
 #include "devices/PanelDeviceSupport.h"
 #include "devices/SiteFileRecord.h"
 #include "foundation/LogEscaping.h"
+#include "foundation/OwnedFolders.h"
 #include "foundation/XEditions.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
@@ -79,12 +81,44 @@ namespace
                    .replace ("\"", "&quot;").replace ("'", "&apos;");
     }
 
-    bool saveText (const juce::File& file, const juce::MemoryOutputStream& text, bool ownerOnly = false)
+    // The site is the application's own: a link in a file's place is replaced,
+    // and a linked folder on the way fails the write (XUtility::saveOwnedFile).
+    bool saveText (const juce::File& site, const juce::File& file, const juce::MemoryOutputStream& text,
+                   bool ownerOnly = false)
     {
-        return XUtility::XsaveFileAtomically (file, [&] (juce::OutputStream& stream)
+        return XUtility::saveOwnedFile (site, file, [&] (juce::OutputStream& stream)
         {
             return stream.write (text.getData(), text.getDataSize());
         }, ownerOnly);
+    }
+
+    // A site that was not written fails the compile, and the Load tells the user where.
+    void failSiteWrite (const juce::String& reason, int& errorCode, juce::String& message)
+    {
+        errorCode = 2;
+        message << "\nError writing the site: " << reason;
+    }
+
+    void failSiteFileWrite (const juce::File& file, int& errorCode, juce::String& message)
+    {
+        failSiteWrite (file.getFullPathName() + " cannot be written", errorCode, message);
+    }
+
+    // A folder of the site, or the site itself, made below its owner with no
+    // link on the way: through a link the site's files would land elsewhere.
+    bool makeSiteFolder (const juce::File& owner, const juce::File& folder, const char* origin, int& errorCode,
+                         juce::String& message)
+    {
+        const auto made = OwnedFolders::makeFolder (owner, folder);
+
+        if (made.failed())
+        {
+            XUtility::XlogMessageString (XUtility::XlogError, juce::String (origin) + ": "
+                                                                  + XUtility::escapeForLog (made.getErrorMessage()));
+            failSiteWrite (made.getErrorMessage(), errorCode, message);
+        }
+
+        return made.wasOk();
     }
 }
 
@@ -210,6 +244,9 @@ bool XHalvoranSMDevice::compileSiteManagerFiles (const XBaseContainer& device, X
     const auto site = DataHolderFiles::getSiteFolder (deviceKey);
 
     return project != nullptr && webServer != nullptr && schedule != nullptr && thirdParty != nullptr
+        && (site == juce::File() // refused by each step with its own line
+            || makeSiteFolder (DataHolderFiles::getDataFolder(), site, "XHalvoranSMDevice::compileSiteManagerFiles",
+                               errorCode, message))
         && XgenericCompileWebPanelImages (*webServer, *panelImages, errorCode, message)
         && XgenericCompileWebPanels (project, tables, *webServer, site, errorCode, message)
         && XgenericCompileScheduler (*schedule, site, errorCode, message)
@@ -260,7 +297,9 @@ bool XHalvoranSMDevice::XgenericCompileWebPanels (XProjectContainer* project, co
                                                   XBaseContainer& webServer, const juce::File& site, int& errorCode,
                                                   juce::String& message)
 {
-    if (site == juce::File() || ! site.getChildFile (webFolderName).createDirectory())
+    if (site == juce::File()
+        || ! makeSiteFolder (site, site.getChildFile (webFolderName), "XHalvoranSMDevice::XgenericCompileWebPanels",
+                             errorCode, message))
     {
         logError ("XHalvoranSMDevice::XgenericCompileWebPanels: Cannot create web files. Web Panel NOT saved!");
         return false;
@@ -367,12 +406,15 @@ bool XHalvoranSMDevice::writeWebPanels (XProjectContainer* project, const Device
 
     serverConfig << "</DSP_DATA>\n</TAVRIN>";
 
-    const auto saveWebFile = [&webFolder, &record] (const juce::String& name, const juce::MemoryOutputStream& text, bool ownerOnly)
+    const auto saveWebFile = [&] (const juce::String& name, const juce::MemoryOutputStream& text, bool ownerOnly)
     {
         const auto file = webFolder.getChildFile (name);
 
-        if (! saveText (file, text, ownerOnly))
+        if (! saveText (site, file, text, ownerOnly))
+        {
+            failSiteFileWrite (file, errorCode, message);
             return false;
+        }
 
         record.add (file);
         return true;
@@ -386,7 +428,16 @@ bool XHalvoranSMDevice::writeWebPanels (XProjectContainer* project, const Device
         return false;
     }
 
-    return project != nullptr && project->XgenerateProjectWebConfigFile (site);
+    if (project == nullptr)
+        return false;
+
+    if (! project->XgenerateProjectWebConfigFile (site))
+    {
+        failSiteFileWrite (site.getChildFile (XContainerXMLNames::WebConfig::fileName), errorCode, message);
+        return false;
+    }
+
+    return true;
 }
 
 bool XHalvoranSMDevice::XgenericCompileScheduler (XBaseContainer& schedule, const juce::File& site, int& errorCode,
@@ -411,9 +462,13 @@ bool XHalvoranSMDevice::XgenericCompileScheduler (XBaseContainer& schedule, cons
 
     text << "</SCHEDULE_LIST>\n</TAVRIN>";
 
-    if (site == juce::File() || ! saveText (site.getChildFile ("scheduler.conf"), text))
+    if (site == juce::File() || ! saveText (site, site.getChildFile ("scheduler.conf"), text))
     {
         logError ("XHalvoranSMDevice::XgenericCompileScheduler: Cannot create config files. Scheduler NOT saved!");
+
+        if (site != juce::File())
+            failSiteFileWrite (site.getChildFile ("scheduler.conf"), errorCode, message);
+
         return false;
     }
 
@@ -448,9 +503,13 @@ bool XHalvoranSMDevice::XgenericCompile3rdPartyControl (const DeviceRemapTables&
 
     text << "</TRANSLATOR_TABLE>\n</TAVRIN>";
 
-    if (site == juce::File() || ! saveText (site.getChildFile ("translator.conf"), text))
+    if (site == juce::File() || ! saveText (site, site.getChildFile ("translator.conf"), text))
     {
         logError ("XHalvoranSMDevice::XgenericCompile3rdPartyControl: Cannot create config files. translation XML NOT saved!");
+
+        if (site != juce::File())
+            failSiteFileWrite (site.getChildFile ("translator.conf"), errorCode, message);
+
         return false;
     }
 

@@ -18,7 +18,10 @@ class XProjectContainer;
     list of those files and the bundled web resources to the unit. Each unit
     has a site of its own, so no other device's compile touches the files a
     push sends; a compile removes from its site only what an earlier compile
-    wrote there and it no longer does (SiteFileRecord).
+    wrote there and it no longer does (SiteFileRecord). The site is the
+    application's own (XUtility::saveOwnedFile): a link in a file's place is
+    replaced, never written through, and a linked folder on the way (the
+    site's own among them) fails the compile, naming it in the message.
 
     The generators are static so the console device runs them on its own
     containers. Panel names go into HTML and file names: a name holding

@@ -373,8 +373,9 @@ bool XPlexconDevice::pushPanelFile (int kind, DiscoveredDevice& physicalDevice,
 
 bool XPlexconDevice::savePanelFile (const juce::File& target, const PanelFile& panelFile) const
 {
-    // Panels may carry passwords: the file is its owner's alone.
-    return XUtility::XsaveFileAtomically (target, [&] (juce::OutputStream& stream)
+    // Panels may carry passwords: the file is its owner's alone. A work file of
+    // its folder: a link in its place is replaced, never written through.
+    return XUtility::saveOwnedFile (target.getParentDirectory(), target, [&] (juce::OutputStream& stream)
     {
         return XUtility::XwriteXMLFileHeader (stream, panelFile.xmlType)
             && xwritePanelDeviceElement (stream, panelFile.element, panelFile.writerMode)

@@ -1,10 +1,13 @@
 #include "export/XMSExcelDocWriter.h"
 #include "export/XSharedStringTable.h"
 #include "export/XWorkbookTemplateSource.h"
+#include "foundation/LogEscaping.h"
+#include "foundation/OwnedFolders.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XZipHelpers.h"
+#include "model/XDataHolderFiles.h"
 
 #include <algorithm>
 
@@ -53,13 +56,17 @@ bool XMSExcelDocWriter::XprepareTempDocument (const juce::String& resourceName, 
         return false;
     }
 
-    if (workingFolder.exists())
+    // A link in the folder's place goes, never what it leads to; the folder is
+    // then made anew as one of the data folder's own.
+    if (workingFolder.exists() || workingFolder.isSymbolicLink())
         workingFolder.deleteRecursively();
 
     const auto packageData = XWorkbookTemplateSource::getInstance().getTemplate (resourceName);
 
-    if (workingFolder.createDirectory().wasOk()
-        && XUtility::XunzipDataToFolder (packageData.getData(), packageData.getSize(), workingFolder))
+    if (const auto made = OwnedFolders::makeFolder (DataHolderFiles::getDataFolder(), workingFolder); made.failed())
+        XUtility::XlogMessageString (XUtility::XlogError, "XMSExcelDocWriter::XprepareTempDocument: "
+                                                              + XUtility::escapeForLog (made.getErrorMessage()));
+    else if (XUtility::XunzipDataToFolder (packageData.getData(), packageData.getSize(), workingFolder))
         return true;
 
     XUtility::XlogMessageString (XUtility::XlogError,
@@ -103,7 +110,7 @@ bool XMSExcelDocWriter::splitSheet (XSheetSlot& slot, const juce::File& sheetFil
 bool XMSExcelDocWriter::savePart (const juce::File& partFile, bool (*writePart) (juce::OutputStream&),
                                   const juce::String& failureMessage)
 {
-    if (XUtility::XsaveFileAtomically (partFile, writePart))
+    if (DataHolderFiles::saveDataFolderFile (partFile, writePart))
         return true;
 
     XUtility::XlogMessageString (XUtility::XlogError, failureMessage);

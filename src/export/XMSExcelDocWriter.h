@@ -30,7 +30,9 @@ public:
         Refuses, logging it, when the application data folder is not set or
         does not exist (the working folder is deleted with everything in it, so
         it must lie where it should); logs "Error unzip resource" when the
-        template is missing or cannot be unpacked. */
+        template is missing or cannot be unpacked. The working folder is one
+        of the data folder's own: a link in its place is removed (the link
+        itself), and one on the way to it fails the preparation, logged. */
     static bool XprepareTempDocument (const juce::String& resourceName, const juce::String& folderName);
 
     /** Registers one reference to a cell text; returns the position of its
@@ -50,7 +52,9 @@ public:
                             const juce::String& dimensionMessage, const juce::String& sheetDataMessage);
 
     /** Saves one part of the working folder through the atomic save, written
-        by writePart; logs failureMessage when it cannot be written whole. */
+        by writePart, as a file of the data folder (no link there followed:
+        DataHolderFiles::saveDataFolderFile); logs failureMessage when it
+        cannot be written whole. */
     static bool savePart (const juce::File& partFile, bool (*writePart) (juce::OutputStream&),
                           const juce::String& failureMessage);
 

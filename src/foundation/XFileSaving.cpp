@@ -2,6 +2,8 @@
 #include "foundation/BackupRotation.h"
 #include "foundation/BufferedOutputStream.h"
 #include "foundation/FileLinks.h"
+#include "foundation/LogEscaping.h"
+#include "foundation/OwnedFolders.h"
 #include "foundation/RegularFileReading.h"
 #include "foundation/XLog.h"
 
@@ -86,18 +88,32 @@ namespace
         flushed.get();
     }
 
-    // Creates the file readable and writable by its owner only, from the
-    // start, so no one else can open it before the secret is written.
-    bool createOwnerOnly (const juce::File& file)
+    // Creates the file empty in place of whatever had its name, never
+    // through a link: a link there is removed itself, and one put there
+    // meanwhile makes the creation fail instead of being followed. Owner-only
+    // files are readable and writable by their owner from the start, so no
+    // one else can open them before the secret is written.
+    bool createNewFile (const juce::File& file, bool ownerOnly)
     {
-       #if JUCE_WINDOWS
-        return file.create().wasOk();
-       #else
         if (! file.getParentDirectory().createDirectory().wasOk())
             return false;
 
-        const int handle = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                                   S_IRUSR | S_IWUSR);
+       #if JUCE_WINDOWS
+        if ((file.exists() || file.isSymbolicLink()) && ! file.deleteFile())
+            return false;
+
+        juce::ignoreUnused (ownerOnly);
+        return file.create().wasOk();
+       #else
+        const auto* path = file.getFullPathName().toRawUTF8();
+
+        // unlink() removes a link, never what it points to, and refuses a folder.
+        if (::unlink (path) != 0 && errno != ENOENT)
+            return false;
+
+        // The usual permissions are those the framework gives a file it creates.
+        const int handle = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                   ownerOnly ? (S_IRUSR | S_IWUSR) : (S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH));
 
         if (handle < 0)
             return false;
@@ -105,6 +121,23 @@ namespace
         ::close (handle);
         return true;
        #endif
+    }
+
+    enum class Entry { none, regularFile, link, folder, other };
+
+    // What stands at the path itself, its links not followed.
+    Entry findEntry (const juce::File& file)
+    {
+        if (file.isSymbolicLink())
+            return Entry::link;
+
+        if (file.isDirectory())
+            return Entry::folder;
+
+        if (! file.exists())
+            return Entry::none;
+
+        return isRegularFile (file) ? Entry::regularFile : Entry::other;
     }
 }
 
@@ -116,10 +149,7 @@ juce::File XgetTemporarySaveFile (const juce::File& target)
 bool XwriteWholeFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& writeContent,
                       bool ownerOnly, const std::function<void()>& whileSyncing)
 {
-    if (file.exists() && ! file.deleteFile())
-        return false;
-
-    if (! (ownerOnly ? createOwnerOnly (file) : file.create().wasOk()) || ! file.existsAsFile())
+    if (! createNewFile (file, ownerOnly))
         return false;
 
     juce::int64 written = -1;
@@ -178,33 +208,22 @@ namespace
         }
     }
 
-    bool saveThroughTemporaryFile (const juce::File& givenTarget,
-                                   const std::function<bool (juce::OutputStream&)>& writeContent,
-                                   bool ownerOnly, bool keepBackups, const std::function<void()>& whileSyncing)
+    // Writes the temporary sibling and renames it over the target, which is
+    // taken as it stands: a link there is replaced, not followed.
+    bool replaceThroughTemporaryFile (const juce::File& target,
+                                      const std::function<bool (juce::OutputStream&)>& writeContent,
+                                      bool ownerOnly, bool keepBackups, const std::function<void()>& whileSyncing)
     {
-        if (givenTarget.getFullPathName().isEmpty() || givenTarget.isDirectory())
-            return false;
-
-        // The rename below would put the new file in place of a link, and the
-        // file the link points to, the one the user keeps, would never be
-        // written: the save goes to that file, its backups beside it.
-        const auto target = FileLinks::findWriteTarget (givenTarget);
-
-        if (target == juce::File())
-        {
-            XlogMessageString (XlogError, "XUtility::XsaveFileAtomically: Cannot follow the link "
-                                              + givenTarget.getFullPathName() + " to a file. Not saved");
-            return false;
-        }
-
         // Only a regular file is replaced: a folder is not a file, and the
         // backup of a FIFO or a device would wait on it, or read it, for ever.
-        if (target.exists() && ! isRegularFile (target))
+        const auto existing = findEntry (target);
+
+        if (existing == Entry::folder || existing == Entry::other)
             return false;
 
         const auto temp = XgetTemporarySaveFile (target);
 
-        if (temp.isDirectory())
+        if (findEntry (temp) == Entry::folder)
             return false;
 
         // The target is only ever replaced by the rename below, so its data can
@@ -236,7 +255,7 @@ namespace
         }
 
         // A rename would replace even a write-protected target; a copy over it fails.
-        if (target.existsAsFile() && isWriteProtected (target))
+        if (findEntry (target) == Entry::regularFile && isWriteProtected (target))
             return false;
 
         // The versions move only now that the new content is whole on the disk;
@@ -253,19 +272,58 @@ namespace
         syncToDisk (target.getParentDirectory());
         return true;
     }
+
+    bool saveThroughLinks (const juce::File& givenTarget, const std::function<bool (juce::OutputStream&)>& writeContent,
+                           bool ownerOnly, bool keepBackups, const std::function<void()>& whileSyncing)
+    {
+        if (givenTarget.getFullPathName().isEmpty() || givenTarget.isDirectory())
+            return false;
+
+        // The rename would put the new file in place of a link, and the file
+        // the link points to, the one the user keeps, would never be written:
+        // the save goes to that file, its backups beside it.
+        const auto target = FileLinks::findWriteTarget (givenTarget);
+
+        if (target == juce::File())
+        {
+            XlogMessageString (XlogError, "XUtility::XsaveFileAtomically: Cannot follow the link "
+                                              + givenTarget.getFullPathName() + " to a file. Not saved");
+            return false;
+        }
+
+        return replaceThroughTemporaryFile (target, writeContent, ownerOnly, keepBackups, whileSyncing);
+    }
 }
 
 bool XsaveFileAtomically (const juce::File& target,
                           const std::function<bool (juce::OutputStream&)>& writeContent,
                           bool ownerOnly)
 {
-    return saveThroughTemporaryFile (target, writeContent, ownerOnly, false, {});
+    return saveThroughLinks (target, writeContent, ownerOnly, false, {});
 }
 
 bool XsaveFileKeepingBackups (const juce::File& target,
                               const std::function<bool (juce::OutputStream&)>& writeContent,
                               bool ownerOnly, const std::function<void()>& whileSyncing)
 {
-    return saveThroughTemporaryFile (target, writeContent, ownerOnly, true, whileSyncing);
+    return saveThroughLinks (target, writeContent, ownerOnly, true, whileSyncing);
+}
+
+bool saveOwnedFile (const juce::File& ownedFolder, const juce::File& target,
+                    const std::function<bool (juce::OutputStream&)>& writeContent, bool ownerOnly)
+{
+    // An owned folder that cannot be made fails as any other write does; what
+    // is logged is a refusal of the place, naming it.
+    if (target.getFullPathName().isEmpty() || ! ownedFolder.createDirectory())
+        return false;
+
+    if (const auto placed = OwnedFolders::makeFolder (ownedFolder, target.getParentDirectory()); placed.failed())
+    {
+        XlogMessageString (XlogError, "XUtility::saveOwnedFile: " + escapeForLog (placed.getErrorMessage()) + ". "
+                                          + escapeForLog (target.getFullPathName()) + " not saved");
+        return false;
+    }
+
+    return replaceThroughTemporaryFile (target, writeContent, ownerOnly, false, {});
 }
 }

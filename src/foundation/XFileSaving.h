@@ -25,7 +25,14 @@
     the file the link points to (FileLinks::findWriteTarget), with its
     temporary file and backups beside that file, and the link stays. A link
     that cannot be followed (links that loop) fails the save with an
-    error line naming it.
+    error line naming it. That is for the files the user chose, where the
+    user may keep a link; the files of the application's own folders are
+    saved with saveOwnedFile, which follows no link at all.
+
+    The temporary file itself is never reached through a link: whatever is
+    at its name (a stale file, a link, one that leads nowhere) is removed
+    first, and the file is created anew, refusing to follow a link put there
+    meanwhile.
 */
 namespace XUtility
 {
@@ -68,12 +75,31 @@ namespace XUtility
                                   bool ownerOnly = false,
                                   const std::function<void()>& whileSyncing = {});
 
+    /** Saves a file of a folder the application owns (the data folder's
+        lists, caches and work files, a unit's site), where no link may take
+        the write elsewhere: as XsaveFileAtomically, but no symbolic link is
+        followed and no backups are kept.
+
+        A link at the target is replaced by the new file, the link itself: the
+        file it points to is never written. Every folder between ownedFolder
+        and the target must be a folder of its own (OwnedFolders::makeFolder,
+        which makes the missing ones): a link there, or a target not spelled
+        inside ownedFolder, fails the save before anything is written, with an
+        error line naming the path. A missing ownedFolder is made (through
+        any links above it); one that cannot be made, or a target that is a
+        folder, a FIFO or a device, fails as in XsaveFileAtomically. */
+    bool saveOwnedFile (const juce::File& ownedFolder, const juce::File& target,
+                        const std::function<bool (juce::OutputStream&)>& writeContent,
+                        bool ownerOnly = false);
+
     /** Creates the file anew (owner-only when asked) and writes it through
         writeContent, checking that every byte reached the file, then syncs it.
-        False when anything failed; the partial file is then removed. No
-        temporary file and no rename: the callers above use it for the files
-        that are renamed into place afterwards. whileSyncing as for
-        XsaveFileKeepingBackups. */
+        False when anything failed; the partial file is then removed. Whatever
+        was at the file's name is removed first (a link itself, never the file
+        it points to; a folder fails the call), and the file is created without
+        following a link. No temporary file and no rename: the callers above
+        use it for the files that are renamed into place afterwards.
+        whileSyncing as for XsaveFileKeepingBackups. */
     bool XwriteWholeFile (const juce::File& file,
                           const std::function<bool (juce::OutputStream&)>& writeContent,
                           bool ownerOnly, const std::function<void()>& whileSyncing = {});

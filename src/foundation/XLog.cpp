@@ -1,4 +1,5 @@
 #include "foundation/XLog.h"
+#include "foundation/XFileSaving.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XUtf8Decoding.h"
 
@@ -82,10 +83,9 @@ namespace
         logFileCreated = true;
         logFile = juce::File (settings.applicationDataFolder).getChildFile (logFileName);
 
-        if (logFile.exists())
-            logFile.deleteFile();
-
-        logFile.create();
+        // Each run starts an empty log of its own: whatever has its name is
+        // replaced, a link itself, never the file it leads to.
+        XwriteWholeFile (logFile, [] (juce::OutputStream&) { return true; }, false);
     }
 
     void writeLine (int level, const juce::String& text)

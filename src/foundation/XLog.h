@@ -7,7 +7,8 @@
 
 /**
     The system's one diagnostic log: "DravikSystem.log" in the application data
-    folder, recreated by the first line written in a run.
+    folder, recreated by the first line written in a run as a regular file of
+    its own (a link at its name is replaced, never written through).
 
     A line is written when its level is at or below the current level, the
     current level is not XlogTuning, and the setting LOG_TO_FILE is on. Each

@@ -387,7 +387,9 @@ bool XSystemSettings::setSerialBridgeAccessCode (const juce::String& code)
 
 bool XSystemSettings::XsaveSettings()
 {
-    const auto saved = XUtility::XsaveFileAtomically (XgetSettingsFile(), [this] (juce::OutputStream& stream)
+    // A file of the data folder: a link in its place is replaced, never written through.
+    const auto file = XgetSettingsFile();
+    const auto saved = XUtility::saveOwnedFile (file.getParentDirectory(), file, [this] (juce::OutputStream& stream)
     {
         return XUtility::XwriteXMLFileHeader (stream, XUtility::XXmlType::general)
             && XUtility::writeToStream (stream, "\n<", Names::settingsElement)
@@ -592,7 +594,9 @@ bool XSystemSettings::XsaveSystemDeviceXML()
         if (identity == nullptr)
             return false;
 
-        return XUtility::XsaveFileAtomically (XgetSystemDeviceFile(), [identity] (juce::OutputStream& stream)
+        const auto file = XgetSystemDeviceFile();
+
+        return XUtility::saveOwnedFile (file.getParentDirectory(), file, [identity] (juce::OutputStream& stream)
         {
             return XUtility::XwriteXMLFileHeader (stream, XUtility::XXmlType::general)
                 && XUtility::writeToStream (stream, "\n<", Names::deviceElement)

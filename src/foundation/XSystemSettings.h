@@ -55,7 +55,9 @@ public:
 
     /** Writes "Settings.xml" through a temporary file, readable by its owner
         alone (it holds the serial-bridge access code), and clears changed. On
-        failure the previous file is untouched and changed stays set. */
+        failure the previous file is untouched and changed stays set. A file
+        of the data folder (XUtility::saveOwnedFile): a link in its place is
+        replaced, never written through. */
     bool XsaveSettings();
 
     //==============================================================================
@@ -96,8 +98,9 @@ public:
     void XloadSystemDeviceXML (std::unique_ptr<XDeviceIdentity> identity, const juce::String& macText,
                                const juce::String& ipText, const juce::StringArray& addresses);
 
-    /** Writes "SystemDevice.xml" from the system-device identity; false when
-        there is none or the save fails. Any thread. */
+    /** Writes "SystemDevice.xml" from the system-device identity, as a file
+        of the data folder (XUtility::saveOwnedFile); false when there is none
+        or the save fails. Any thread. */
     bool XsaveSystemDeviceXML();
 
     /** Runs f with the system-device identity (null when there is none) while

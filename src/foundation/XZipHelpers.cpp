@@ -61,7 +61,7 @@ namespace
             if (! archive.getParentDirectory().isDirectory())
                 return false;
 
-            return XsaveFileAtomically (archive, [&] (juce::OutputStream& out)
+            return saveOwnedFile (archive.getParentDirectory(), archive, [&] (juce::OutputStream& out)
             {
                 juce::ZipFile::Builder builder;
                 builder.addEntry (source.release(), archiveCompressionLevel, entryName,

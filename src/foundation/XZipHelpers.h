@@ -27,7 +27,9 @@ namespace XUtility
         new one has been written completely; a failed write leaves it as it was.
         False for an empty archive path, a source that is missing or a folder,
         an archive that cannot be created, or a failed read or write. A linked
-        source is stored with the content it links to. */
+        source is stored with the content it links to. The archives are work
+        files of the application's own (saveOwnedFile): a link at the archive's
+        path is replaced by the archive, never written through. */
     bool XzipFile (const juce::String& archivePath, const juce::File& sourceFile);
 
     /** As XzipFile, but the entry is named "zipFile.zip" whatever the source

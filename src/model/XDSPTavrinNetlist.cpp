@@ -1,7 +1,6 @@
 #include "model/XDSPTavrinNetlist.h"
 
 #include "foundation/XChecksums.h"
-#include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XDataHolderFiles.h"
@@ -340,7 +339,7 @@ bool XDSPTavrinNetlist::XwriteToCacheFile() const
     const auto pathText = applicationDataPathText (juce::String (deviceID) + cacheFileSuffix);
     const auto file = getCacheFile();
 
-    // A link in the file's place goes too: the save would write where it leads.
+    // A link in the file's place goes too (the link itself, never the file it leads to).
     if ((file.exists() || file.isSymbolicLink()) && ! file.deleteFile())
     {
         logError (origin + "error removing old netlist File:" + pathText);
@@ -348,7 +347,7 @@ bool XDSPTavrinNetlist::XwriteToCacheFile() const
     }
 
     const auto written = file != juce::File()
-                      && XUtility::XsaveFileAtomically (file, [this] (juce::OutputStream& stream)
+                      && DataHolderFiles::saveDataFolderFile (file, [this] (juce::OutputStream& stream)
                          {
                              return netlistSize == 0 || stream.write (buffer.getData(), netlistSize);
                          });
@@ -436,7 +435,7 @@ void XDSPTavrinNetlist::writeDebugFile (const juce::String& fileName, const juce
     if (file.exists())
         file.deleteFile();
 
-    XUtility::XsaveFileAtomically (file, [&text] (juce::OutputStream& stream)
+    DataHolderFiles::saveDataFolderFile (file, [&text] (juce::OutputStream& stream)
     {
         return text.isEmpty() || stream.write (text.getData(), text.getSize());
     });

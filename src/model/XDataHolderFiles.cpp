@@ -13,7 +13,7 @@ juce::File getCacheFile (juce::uint64 deviceID, const char* suffix)
 
 juce::File getSiteFolder (juce::uint64 unitKey)
 {
-    const auto dataFolder = fileFromPath (XSystemSettings::XgetSystemSettings().applicationDataFolder);
+    const auto dataFolder = getDataFolder();
 
     if (dataFolder == juce::File())
         return {};
@@ -21,18 +21,35 @@ juce::File getSiteFolder (juce::uint64 unitKey)
     return dataFolder.getChildFile ("sites").getChildFile (juce::String::formatted ("%012llX", (unsigned long long) unitKey));
 }
 
+juce::File getDataFolder()
+{
+    return fileFromPath (XSystemSettings::XgetSystemSettings().applicationDataFolder);
+}
+
+bool saveDataFolderFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& writeContent,
+                         bool ownerOnly)
+{
+    const auto folder = getDataFolder();
+    return folder != juce::File() && XUtility::saveOwnedFile (folder, file, writeContent, ownerOnly);
+}
+
+bool saveFileAt (const juce::File& file, const std::function<bool (juce::OutputStream&)>& writeContent,
+                 bool ownerOnly)
+{
+    if (const auto folder = getDataFolder(); folder != juce::File() && file.isAChildOf (folder))
+        return XUtility::saveOwnedFile (folder, file, writeContent, ownerOnly);
+
+    return XUtility::XsaveFileAtomically (file, writeContent, ownerOnly);
+}
+
 WriteOutcome writeCacheFile (const juce::File& file,
                              const std::function<bool (juce::OutputStream&)>& writeContent)
 {
-    // The save would write through a link: a cache file's link is only ever in the way.
-    if (file.isSymbolicLink() && ! file.deleteFile())
+    // A link in the file's place is not in the way: the save replaces the link itself.
+    if (! file.isSymbolicLink() && file.isDirectory())
         return WriteOutcome::oldFileInTheWay;
 
-    if (file.isDirectory())
-        return WriteOutcome::oldFileInTheWay;
-
-    return XUtility::XsaveFileAtomically (file, writeContent) ? WriteOutcome::written
-                                                              : WriteOutcome::writeFailed;
+    return saveDataFolderFile (file, writeContent) ? WriteOutcome::written : WriteOutcome::writeFailed;
 }
 
 WriteOutcome writeCacheFile (const juce::File& file, const void* data, size_t size)
@@ -71,7 +88,7 @@ XUtility::RegularFileRead readWholeFile (const juce::File& file, juce::int64 max
 
 XUtility::RegularFileRead readCacheFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes)
 {
-    const auto folder = fileFromPath (XSystemSettings::XgetSystemSettings().applicationDataFolder);
+    const auto folder = getDataFolder();
     return takeFolderAsMissing (file, XUtility::readRegularFileInside (folder, file, maxBytes, bytes));
 }
 

@@ -12,12 +12,35 @@
     whole file or a fixed number of bytes is read without trusting sizes that
     come from the file, nor a file that is not a regular one.
 
-    Stateless; each call runs on the caller's thread. Nothing logs: the holder
-    that calls maps each outcome to its own line.
+    The files of the application data folder are the application's own: they
+    are saved with no symbolic link followed (XUtility::saveOwnedFile), so no
+    link put into the folder takes a write out of it.
+
+    Stateless; each call runs on the caller's thread. Nothing logs but the
+    refusal of a link on the way to a saved file (XUtility::saveOwnedFile):
+    the holder that calls maps each outcome to its own line.
 */
 namespace DataHolderFiles
 {
     //==============================================================================
+    /** The application data folder; none while it is not known. */
+    juce::File getDataFolder();
+
+    /** Saves a file the application keeps in its data folder, at any depth:
+        XUtility::saveOwnedFile bounded by the data folder, so a link at the
+        file is replaced and a linked folder on the way fails the save. False
+        for a file outside the data folder. */
+    bool saveDataFolderFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& writeContent,
+                             bool ownerOnly = false);
+
+    /** Saves a file at a path that may come from either side: inside the
+        application data folder it is the application's own
+        (saveDataFolderFile); anywhere else the user chose it
+        (XUtility::XsaveFileAtomically, which writes where the user's link
+        leads). */
+    bool saveFileAt (const juce::File& file, const std::function<bool (juce::OutputStream&)>& writeContent,
+                     bool ownerOnly = false);
+
     /** The application data folder, "/", the device ID in unsigned decimal and
         the suffix ("_Preset.dat", "_Panel.xml", ...). */
     juce::File getCacheFile (juce::uint64 deviceID, const char* suffix);
@@ -40,9 +63,9 @@ namespace DataHolderFiles
     juce::File getSiteFolder (juce::uint64 unitKey);
 
     /** Replaces the file through the atomic save; the old file stays as it was
-        unless the whole new content was written. A symbolic link in the
-        file's place is replaced, never written through: a cache file is
-        written nowhere but in the application data folder. */
+        unless the whole new content was written. A file of the data folder
+        (saveDataFolderFile): a symbolic link in the file's place is replaced,
+        never written through. */
     WriteOutcome writeCacheFile (const juce::File& file,
                                  const std::function<bool (juce::OutputStream&)>& writeContent);
 

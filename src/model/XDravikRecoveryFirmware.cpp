@@ -1,6 +1,5 @@
 #include "model/XDravikRecoveryFirmware.h"
 
-#include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XZipHelpers.h"
@@ -178,7 +177,7 @@ bool XDravikRecoveryFirmware::XprepareNetworkRecoveryBuffer()
     imageFile.deleteFile();
     archiveFile.deleteFile();
 
-    const bool imageWritten = XUtility::XsaveFileAtomically (imageFile, [&buffer] (juce::OutputStream& out)
+    const bool imageWritten = DataHolderFiles::saveDataFolderFile (imageFile, [&buffer] (juce::OutputStream& out)
     {
         return out.write (buffer.getData(), buffer.getSize());
     });

@@ -1,10 +1,10 @@
 #include "model/XGenericProtocolDefinitionLibrary.h"
 
-#include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XXmlFileHeader.h"
 #include "foundation/XXmlText.h"
+#include "model/XDataHolderFiles.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XDefinitionXMLNames.h"
 
@@ -174,7 +174,7 @@ bool XGenericProtocolDefinitionLibrary::XupdateCustomGenericProtocolXML() const
     bool contentWritten = false;
 
     const auto saved = target != juce::File()
-                    && XUtility::XsaveFileAtomically (target, [&] (juce::OutputStream& stream)
+                    && DataHolderFiles::saveDataFolderFile (target, [&] (juce::OutputStream& stream)
                        {
                            contentStarted = true;
                            contentWritten = writeCustomProtocols (stream);

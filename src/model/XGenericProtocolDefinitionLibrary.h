@@ -68,7 +68,8 @@ public:
 
     /** Rewrites the custom file from the library's custom definitions through
         its temporary file "temp_CustomGenericProtocolConf.xml" (missing
-        folders are created). Each failure logs
+        folders are created), as a file of the data folder: no link there is
+        followed (DataHolderFiles::saveDataFolderFile). Each failure logs
         "XGenericProtocolDefinitionLibrary::XupdateCustomGenericProtocolXML: "
         and one of "Error creating temp file" (also without an application
         data folder), "Error writing header", "Error writing protocol XML",

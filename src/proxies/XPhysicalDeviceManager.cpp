@@ -798,8 +798,9 @@ bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list,
     }
 
     // Every change of a device asks for a write: a folder in the list's place
-    // would say the same at each of them.
-    if (target.exists() && ! XUtility::isRegularFile (target))
+    // would say the same at each of them. A link there is no obstacle: the
+    // save replaces the link itself.
+    if (! target.isSymbolicLink() && target.exists() && ! XUtility::isRegularFile (target))
     {
         if (! std::exchange (note.logged, true))
             logError ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file "
@@ -813,7 +814,8 @@ bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list,
 
     enum class Failure { notOpened, none, header, footer } failure = Failure::notOpened;
 
-    const bool saved = XUtility::XsaveFileAtomically (target, [&elements, &failure] (juce::OutputStream& out)
+    const bool saved = XUtility::saveOwnedFile (target.getParentDirectory(), target,
+                                                [&elements, &failure] (juce::OutputStream& out)
     {
         failure = Failure::none;
 

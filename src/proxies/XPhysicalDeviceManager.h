@@ -32,7 +32,9 @@ public:
     added, pairs Dante proxies with the box that carries their interface,
     and keeps the known devices in "Devices.xml" in the application data
     folder (owner-only), read once at start-up and rewritten after changes:
-    the changes of one burst share one write.
+    the changes of one burst share one write. The list is a file of the data
+    folder (XUtility::saveOwnedFile): a link in its place is replaced, never
+    written through.
 
     The list is read on a thread of its own and its devices are brought back
     in short slices of the message thread (DeviceListReader); a damaged list,

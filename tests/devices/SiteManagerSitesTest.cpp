@@ -10,11 +10,13 @@
 #include "containers/XProjectScheduleComponent.h"
 #include "containers/XProjectScheduleContainer.h"
 #include "devices/XHalvoranSMDevice.h"
+#include "foundation/XSystemSettings.h"
 #include "model/XDataHolderFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -271,4 +273,71 @@ TEST (SiteManagerSites, TwoDevicesMappedToOneUnitAreNamedAtTheLoadAndNeitherIsCo
         EXPECT_FALSE (DataHolderFiles::getSiteFolder (unit.XgetDeviceKey()).getChildFile ("web").exists())
             << c.name << ": nothing is compiled for the unit";
     }
+}
+
+namespace
+{
+    /** Two site managers, each mapped to a unit of its own, loaded once. */
+    struct LoadedSites
+    {
+        const Site north { "North", 0x0000000a0b0c0d01ull, { { "Alpha", "1111", false } }, 3 };
+        const Site south { "South", 0x0000000a0b0c0d02ull, { { "Name", "2222", true } }, 7 };
+        XFakeHalvoranSMDevice northUnit { north.unitKey }, southUnit { south.unitKey };
+        Sites sites;
+        const juce::String firstLoad = sites.add (siteManager, north, northUnit) != nullptr
+                                           && sites.add (siteManager, south, southUnit) != nullptr
+                                       ? sites.load() : juce::String ("the devices were not added");
+    };
+}
+
+TEST (SiteManagerSites, LinksLeftInASiteAreReplacedAtTheNextLoadAndWhatTheyLeadToStaysAsItWas)
+{
+    LoadedSites loaded;
+    ASSERT_EQ (loaded.firstLoad, juce::String());
+
+    // The second site's home page led to the user's settings, its page
+    // passwords to those of the site compiled before it.
+    const auto settingsFile = XSystemSettings::XgetSystemSettings().XgetSettingsFile();
+    ASSERT_TRUE (settingsFile.replaceWithText ("the user's settings"));
+    const auto southWeb = DataHolderFiles::getSiteFolder (loaded.south.unitKey).getChildFile ("web");
+    const auto northPasswords = DataHolderFiles::getSiteFolder (loaded.north.unitKey).getChildFile ("web/password.conf");
+
+    for (const auto& [target, link] : { std::pair { settingsFile, southWeb.getChildFile ("index.html") },
+                                        std::pair { northPasswords, southWeb.getChildFile ("password.conf") } })
+    {
+        ASSERT_TRUE (link.deleteFile());
+        ASSERT_TRUE (target.createSymbolicLink (link, false));
+    }
+
+    loaded.northUnit.uploads.clear();
+    loaded.southUnit.uploads.clear();
+    ASSERT_EQ (loaded.sites.load(), juce::String());
+
+    EXPECT_EQ (settingsFile.loadFileAsString(), "the user's settings");
+    EXPECT_FALSE (southWeb.getChildFile ("index.html").isSymbolicLink());
+    EXPECT_FALSE (southWeb.getChildFile ("password.conf").isSymbolicLink());
+    expectOwnSite (loaded.northUnit, loaded.north, loaded.south, "after the links");
+    expectOwnSite (loaded.southUnit, loaded.south, loaded.north, "after the links");
+}
+
+TEST (SiteManagerSites, ASiteFolderLinkedToAnotherUnitsSiteFailsTheLoadNamingIt)
+{
+    LoadedSites loaded;
+    ASSERT_EQ (loaded.firstLoad, juce::String());
+
+    const auto northWeb = DataHolderFiles::getSiteFolder (loaded.north.unitKey).getChildFile ("web");
+    const auto southWeb = DataHolderFiles::getSiteFolder (loaded.south.unitKey).getChildFile ("web");
+    const auto southPasswordText = southWeb.getChildFile ("password.conf").loadFileAsString();
+    ASSERT_TRUE (northWeb.deleteRecursively());
+    ASSERT_TRUE (southWeb.createSymbolicLink (northWeb, false));
+
+    loaded.northUnit.uploads.clear();
+    loaded.southUnit.uploads.clear();
+    const auto failure = loaded.sites.load();
+
+    EXPECT_TRUE (failure.startsWith ("compile:")) << failure;
+    EXPECT_TRUE (failure.contains (northWeb.getFullPathName())) << failure;
+    EXPECT_EQ (southWeb.getChildFile ("password.conf").loadFileAsString(), southPasswordText);
+    EXPECT_TRUE (loaded.northUnit.uploads.empty() && loaded.southUnit.uploads.empty())
+        << "nothing is loaded after a failed compile";
 }

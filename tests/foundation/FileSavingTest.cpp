@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -595,4 +596,185 @@ TEST (FileSaving, ALinkThatCannotBeFollowedIsRefusedWithALineNamingIt)
                                  + " to a file. Not saved")) << log.getMessages().joinIntoString ("\n");
     EXPECT_TRUE (loop.isSymbolicLink() && other.isSymbolicLink());
     EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
+//==============================================================================
+namespace
+{
+    /** A folder the application owns beside one the user keeps, with a file in
+        it, and links made between them. */
+    struct OwnedAndOutside
+    {
+        OwnedAndOutside()
+        {
+            temporary.addFile ("outside/kept.txt", "kept by the user");
+            temporary.addFile ("owned/other/Data.xml", "another unit's");
+            outsideBefore = list ("outside");
+            otherBefore = list ("owned/other");
+        }
+
+        juce::File file (const juce::String& relative) const   { return temporary.getFolder().getChildFile (relative); }
+
+        void link (const std::string& target, const juce::String& name) const
+        {
+            std::filesystem::create_symlink (target, file (name).getFullPathName().toStdString());
+        }
+
+        /** Every entry below the folder, with the content of each file. */
+        std::vector<std::string> list (const juce::String& relative) const
+        {
+            std::vector<std::string> entries;
+            const auto folder = file (relative);
+
+            for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+                entries.push_back (entry.getRelativePathFrom (folder).toStdString() + "="
+                                   + XTemporaryFolder::readFile (entry.getFullPathName().toStdString()));
+
+            std::sort (entries.begin(), entries.end());
+            return entries;
+        }
+
+        XTemporaryFolder temporary;
+        const juce::File owned = file ("owned");
+        std::vector<std::string> outsideBefore, otherBefore;
+    };
+
+    const auto writeNew = [] (juce::OutputStream& stream) { return stream.writeText ("new", false, false, nullptr); };
+}
+
+TEST (FileSaving, TheTemporaryFileIsNeverCreatedThroughALink)
+{
+    struct Case
+    {
+        const char* name;
+        const char* linkTarget;
+    };
+
+    // A link left dangling is the one a plain creation would follow.
+    const Case cases[] = {
+        { "a link leading nowhere", "../outside/made.txt" },
+        { "a link to a file",       "../outside/kept.txt" },
+    };
+
+    using Save = std::function<bool (const juce::File& folder, const juce::File& target)>;
+
+    const std::pair<const char*, Save> saves[] = {
+        { "the user's save",       [] (const juce::File&, const juce::File& t) { return XUtility::XsaveFileAtomically (t, writeNew); } },
+        { "the save with backups", [] (const juce::File&, const juce::File& t) { return XUtility::XsaveFileKeepingBackups (t, writeNew); } },
+        { "the owned folder save", [] (const juce::File& f, const juce::File& t) { return XUtility::saveOwnedFile (f, t, writeNew); } },
+    };
+
+    for (const auto& [saveName, save] : saves)
+    {
+        for (const auto& c : cases)
+        {
+            OwnedAndOutside folders;
+            const auto target = folders.owned.getChildFile ("Data.xml");
+            folders.link (c.linkTarget, "owned/temp_Data.xml");
+
+            EXPECT_TRUE (save (folders.owned, target)) << saveName << ", " << c.name;
+            EXPECT_EQ (target.loadFileAsString(), "new") << saveName << ", " << c.name;
+            EXPECT_EQ (folders.list ("outside"), folders.outsideBefore) << saveName << ", " << c.name;
+            EXPECT_FALSE (XUtility::XgetTemporarySaveFile (target).isSymbolicLink()) << saveName << ", " << c.name;
+            EXPECT_FALSE (XUtility::XgetTemporarySaveFile (target).exists()) << saveName << ", " << c.name;
+        }
+    }
+}
+
+TEST (OwnedFileSaving, ALinkAtTheTargetIsReplacedByTheFileAndWhatItLeadsToIsNotWritten)
+{
+    struct Case
+    {
+        const char* name;
+        const char* linkTarget;
+    };
+
+    const Case cases[] = {
+        { "a link to a file the user keeps",     "../outside/kept.txt" },
+        { "a link leading nowhere",              "../outside/made.txt" },
+        { "a link to another file of the folder", "other/Data.xml" },
+        { "a link to a folder",                  "../outside" },
+        { "a link to itself",                    "Data.xml" },
+    };
+
+    for (const bool ownerOnly : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            OwnedAndOutside folders;
+            const auto target = folders.owned.getChildFile ("Data.xml");
+            folders.link (c.linkTarget, "owned/Data.xml");
+
+            EXPECT_TRUE (XUtility::saveOwnedFile (folders.owned, target, writeNew, ownerOnly)) << c.name;
+            EXPECT_FALSE (target.isSymbolicLink()) << c.name;
+            EXPECT_EQ (target.loadFileAsString(), "new") << c.name;
+            EXPECT_EQ (folders.list ("outside"), folders.outsideBefore) << c.name;
+            EXPECT_EQ (folders.list ("owned/other"), folders.otherBefore) << c.name;
+            EXPECT_FALSE (XUtility::XgetTemporarySaveFile (target).exists()) << c.name;
+        }
+    }
+}
+
+TEST (OwnedFileSaving, ALinkedFolderOnTheWayFailsTheSaveWithALineNamingIt)
+{
+    struct Case
+    {
+        const char* name;
+        const char* linkTarget;
+        const char* linkName;
+        const char* target;
+    };
+
+    // A link that leads back inside is refused too: it leads to another unit's files.
+    const Case cases[] = {
+        { "a folder leading out",             "../outside",      "owned/web",        "owned/web/Data.xml" },
+        { "a folder leading nowhere",         "../outside/none", "owned/web",        "owned/web/Data.xml" },
+        { "a folder leading to another one",  "../other",        "owned/site/web",   "owned/site/web/Data.xml" },
+        { "a folder further up",              "../outside",      "owned/site",       "owned/site/web/js/Data.xml" },
+    };
+
+    for (const auto& c : cases)
+    {
+        OwnedAndOutside folders;
+        ASSERT_TRUE (folders.file (c.linkName).getParentDirectory().createDirectory()) << c.name;
+        folders.link (c.linkTarget, c.linkName);
+        const auto target = folders.file (c.target);
+
+        XLogCapture log (XUtility::XlogError);
+        EXPECT_FALSE (XUtility::saveOwnedFile (folders.owned, target, writeNew)) << c.name;
+
+        EXPECT_TRUE (log.hasMessage ("XUtility::saveOwnedFile: " + folders.file (c.linkName).getFullPathName()
+                                     + " is a symbolic link. " + target.getFullPathName() + " not saved"))
+            << c.name << ": " << log.getMessages().joinIntoString ("\n");
+        EXPECT_EQ (folders.list ("outside"), folders.outsideBefore) << c.name;
+        EXPECT_EQ (folders.list ("owned/other"), folders.otherBefore) << c.name;
+        EXPECT_TRUE (folders.file (c.linkName).isSymbolicLink()) << c.name << ": the link itself stays";
+    }
+}
+
+TEST (OwnedFileSaving, MakesTheMissingFoldersAndRefusesATargetOutsideItsFolder)
+{
+    OwnedAndOutside folders;
+
+    const auto nested = folders.owned.getChildFile ("sites/ABC/web/Data.xml");
+    EXPECT_TRUE (XUtility::saveOwnedFile (folders.owned, nested, writeNew));
+    EXPECT_EQ (nested.loadFileAsString(), "new");
+
+    // Where the user keeps the owned folder is theirs to choose: a link to it is followed.
+    folders.link ("owned", "data");
+    const auto throughLink = folders.file ("data/Settings.xml");
+    EXPECT_TRUE (XUtility::saveOwnedFile (folders.file ("data"), throughLink, writeNew));
+    EXPECT_EQ (folders.owned.getChildFile ("Settings.xml").loadFileAsString(), "new");
+
+    XLogCapture log (XUtility::XlogError);
+    const auto outside = folders.file ("outside/kept.txt");
+    EXPECT_FALSE (XUtility::saveOwnedFile (folders.owned, outside, writeNew));
+    EXPECT_FALSE (XUtility::saveOwnedFile (folders.owned, folders.owned.getChildFile ("../outside/kept.txt"), writeNew));
+    EXPECT_EQ (folders.list ("outside"), folders.outsideBefore);
+    EXPECT_TRUE (log.hasMessage ("XUtility::saveOwnedFile: " + folders.file ("outside").getFullPathName() + " lies outside "
+                                 + folders.owned.getFullPathName() + ". " + outside.getFullPathName() + " not saved"))
+        << log.getMessages().joinIntoString ("\n");
+
+    EXPECT_FALSE (XUtility::saveOwnedFile (folders.owned, folders.owned, writeNew)) << "the folder itself is no file in it";
+    EXPECT_FALSE (XUtility::saveOwnedFile (folders.owned, juce::File(), writeNew));
 }

@@ -281,3 +281,33 @@ TEST (Log, ConcurrentFirstLinesCreateTheFileOnceAndNeverInterleave)
     for (const auto& line : lines)
         EXPECT_TRUE (isWellFormed (line) && line.endsWith (padding + "\r")) << line;
 }
+
+TEST (Log, ALinkLeftAtTheLogFileIsReplacedAndWhatItLeadsToIsNeverWritten)
+{
+    // The log is made once per process, so this runs in a process of its own.
+    ASSERT_EQ (XUtility::XgetLogFile(), juce::File()) << "needs a process that has not opened its log yet";
+
+    auto& settings = XSystemSettings::XgetSystemSettings();
+    XTemporaryFolder folder;
+    const auto previousFolder = settings.applicationDataFolder;
+    const auto dataFolder = folder.getFolder().getChildFile ("data");
+    const auto elsewhere = folder.getFolder().getChildFile ("elsewhere.txt");
+    ASSERT_TRUE (dataFolder.createDirectory());
+
+    // A link leading nowhere yet: creating the log through it would make the file it names.
+    const auto logFile = dataFolder.getChildFile ("DravikSystem.log");
+    std::filesystem::create_symlink ("../elsewhere.txt", logFile.getFullPathName().toStdString());
+
+    settings.applicationDataFolder = dataFolder.getFullPathName();
+    settings.logToFile = true;
+    XUtility::XcurrentLogLevel = XUtility::XlogError;
+    XUtility::XlogMessage (XUtility::XlogError, "first line");
+
+    settings.logToFile = false;
+    XUtility::XcurrentLogLevel = 1;
+    settings.applicationDataFolder = previousFolder;
+
+    EXPECT_FALSE (elsewhere.exists()) << elsewhere.loadFileAsString();
+    EXPECT_FALSE (logFile.isSymbolicLink());
+    EXPECT_TRUE (logFile.loadFileAsString().contains ("* first line\r\n")) << logFile.loadFileAsString();
+}
