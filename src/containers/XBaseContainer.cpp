@@ -54,6 +54,20 @@ XBaseContainer::XBaseContainer() = default;
 
 XBaseContainer::~XBaseContainer()
 {
+    // Whoever still shows the container lets go of it while its children are whole.
+    juce::Array<XContainerListener*> told;
+    const auto tellDeleted = [this, &told] (XContainerListener& listener)
+    {
+        if (! told.contains (&listener))
+        {
+            told.add (&listener);
+            listener.XcontainerDeleted (*this);
+        }
+    };
+
+    containerListeners.call (tellDeleted);
+    removalListeners.call (tellDeleted);
+
     // Children the undo stack holds go as well: nobody else owns them now.
     children.clear (true);
 }

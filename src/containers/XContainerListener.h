@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+class XBaseContainer;
 class XBaseObject;
 
 /**
@@ -36,4 +37,10 @@ public:
     /** An undo is about to change many children at once, and is done. */
     virtual void XbulkChangeBegin() = 0;
     virtual void XbulkChangeEnd() = 0;
+
+    /** The container is being deleted, and its children with it (they are
+        still whole during the call): whoever shows it lets go of both now,
+        whatever deleted it (an import, an undo step dropped, its owner).
+        Told once, whether registered for changes, removals or both. */
+    virtual void XcontainerDeleted (XBaseContainer& container) = 0;
 };

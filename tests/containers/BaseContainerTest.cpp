@@ -35,6 +35,11 @@ namespace
         void XbulkChangeBegin() override {}
         void XbulkChangeEnd() override {}
 
+        void XcontainerDeleted (XBaseContainer& container) override
+        {
+            journal.add (name + " deleted with " + juce::String (container.XgetChildCount()) + " children");
+        }
+
         juce::StringArray& journal;
         juce::String name;
         XBaseContainer* removeFrom = nullptr;
@@ -205,9 +210,9 @@ TEST (BaseContainer, ARemovedChildsNameIsFreeAgain)
 TEST (BaseContainer, ListenersAreToldLastRegisteredFirst)
 {
     ContainerFixture fixture;
-    auto container = fixture.makeContainer();
     juce::StringArray journal;
     XRecordingListener first (journal, "first"), second (journal, "second"), removals (journal, "removals");
+    auto container = fixture.makeContainer();
     container->XaddContainerListener (&first);
     container->XaddContainerListener (&second);
     container->XaddContainerListener (&second);
@@ -232,9 +237,9 @@ TEST (BaseContainer, ListenersAreToldLastRegisteredFirst)
 TEST (BaseContainer, RemovingAllChildrenRemovesEachOne)
 {
     ContainerFixture fixture;
-    auto container = fixture.makeContainer();
     juce::StringArray journal;
     XRecordingListener removals (journal, "r"), leaving (journal, "leaving");
+    auto container = fixture.makeContainer();
     container->XaddRemovalListener (&removals);
     container->XaddRemovalListener (&leaving);
     leaving.removeFrom = container.get();
@@ -279,6 +284,26 @@ TEST (BaseContainer, AContainerDeletesEveryChildItHoldsWithItself)
 
     container.reset();
 
+    EXPECT_TRUE (watcher.deleted);
+}
+
+TEST (BaseContainer, ADeletedContainerTellsEachListenerOnceWhileItsChildrenAreWhole)
+{
+    ContainerFixture fixture;
+    juce::StringArray journal;
+    XRecordingListener both (journal, "both"), removals (journal, "removals");
+    auto container = fixture.makeContainer();
+    container->XaddContainerListener (&both);
+    container->XaddRemovalListener (&both);
+    container->XaddRemovalListener (&removals);
+    XDeletionWatcher watcher;
+    fixture.addChild (*container, "A")->XaddComponentDestroyedListener (&watcher);
+    fixture.addChild (*container, "B");
+    journal.clear();
+
+    container.reset();
+
+    EXPECT_EQ (journal, juce::StringArray ({ "both deleted with 2 children", "removals deleted with 2 children" }));
     EXPECT_TRUE (watcher.deleted);
 }
 
@@ -481,9 +506,9 @@ TEST (BaseContainer, SavingAndLoadingAgainGivesTheSameText)
 TEST (BaseContainer, AbsentExtentAttributesLoadAsZero)
 {
     ContainerFixture fixture;
-    auto container = fixture.makeContainer();
     juce::StringArray journal;
     XRecordingListener listener (journal, "l");
+    auto container = fixture.makeContainer();
     container->XaddContainerListener (&listener);
 
     ASSERT_TRUE (container->XloadXML (*componentElement (" DEF_ID=\"130005\" CONTAINER_WIDTH=\"800\"")));

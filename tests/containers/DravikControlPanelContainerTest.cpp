@@ -17,6 +17,7 @@ namespace
         void XcontainerSizeChanged (int, int) override {}
         void XbulkChangeBegin() override {}
         void XbulkChangeEnd() override {}
+        void XcontainerDeleted (XBaseContainer&) override {}
 
         void XbackgroundChanged (const juce::String& colour, const juce::String& imageName) override
         {

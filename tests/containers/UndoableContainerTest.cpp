@@ -72,6 +72,7 @@ namespace
         void XbackgroundChanged (const juce::String&, const juce::String&) override {}
         void XbulkChangeBegin() override { journal.add (name + " begin"); }
         void XbulkChangeEnd() override   { journal.add (name + " end"); }
+        void XcontainerDeleted (XBaseContainer&) override {}
 
     private:
         juce::StringArray& journal;

@@ -65,10 +65,14 @@ XBaseEditor::XBaseEditor (XBaseContainer* containerToEdit)
 
 XBaseEditor::~XBaseEditor()
 {
+    clearSheetShowingThis();
+    outlineRectangles.clear();
+}
+
+void XBaseEditor::clearSheetShowingThis()
+{
     if (isShowingInSheet())
         XObjectPropertyPanel::XgetInstance().getSheet().XshowObjectProperties (nullptr, nullptr, false, false);
-
-    outlineRectangles.clear();
 }
 
 bool XBaseEditor::isShowingInSheet() const
@@ -535,9 +539,7 @@ void XBaseEditor::XguiDeleteSelectionRequestHandler()
         if (model == nullptr || ! model->XisEditable() || ! model->XisRemovable())
             continue;
 
-        const auto id = model->XgetComponentID();
-        shownContainer->XremoveChildByComponentID (id);
-        callEditorListeners ([id] (XEditorListener& l) { l.XeditComponentRemoveRequest (id); });
+        shownContainer->XremoveChildByComponentID (model->XgetComponentID());
         componentSelection().removeFirstMatchingValue (component);
     }
 
@@ -745,6 +747,27 @@ void XBaseEditor::XcontainerSizeChanged (int width, int height)
 {
     XSelectableDisplay::XcontainerSizeChanged (width, height);
     callEditorListeners ([width, height] (XEditorListener& l) { l.XeditorSizeChanged (width, height); });
+}
+
+void XBaseEditor::XchildRemoved (XBaseObject* child)
+{
+    XSelectableDisplay::XchildRemoved (child);
+
+    if (child != nullptr)
+    {
+        const auto id = child->XgetComponentID();
+        callEditorListeners ([id] (XEditorListener& l) { l.XeditComponentRemoveRequest (id); });
+    }
+}
+
+void XBaseEditor::XcontainerDeleted (XBaseContainer& deleted)
+{
+    if (&deleted != getShownContainer())
+        return;
+
+    clearSheetShowingThis();
+    XSelectableDisplay::XcontainerDeleted (deleted);
+    callEditorListeners ([] (XEditorListener& l) { l.XeditorContainerDeleted(); });
 }
 
 void XBaseEditor::mouseUp (const juce::MouseEvent& event)

@@ -144,6 +144,15 @@ public:
     /** Sizes the editor and tells the editor listeners. */
     void XcontainerSizeChanged (int width, int height) override;
 
+    /** The display lets go of the child's canvas object, and the editor
+        listeners of the panels that show it: whatever took it out (a delete,
+        a cut, an undo, an import), it may be deleted right after. */
+    void XchildRemoved (XBaseObject* child) override;
+
+    /** The property sheet lets go of what it shows of the editor, the display
+        of the canvas, and the editor listeners learn that nothing is shown. */
+    void XcontainerDeleted (XBaseContainer& deleted) override;
+
     //==============================================================================
     /** The display's rubber band, then the sheet and the keyboard focus. */
     void mouseUp (const juce::MouseEvent& event) override;
@@ -179,6 +188,7 @@ private:
     void restack (bool toFront);
     void undoLastStep();
     bool isShowingInSheet() const;
+    void clearSheetShowingThis();
 
     XProjectContainer* project = nullptr;
     bool editable = true;

@@ -43,8 +43,12 @@ public:
     virtual void XeditDeviceControlContainerRequest (juce::uint16 componentID, XComponent* device) = 0;
     virtual void XcloseDeviceControlContainerRequest (juce::uint16 componentID, XComponent* device) = 0;
 
-    /** A component was deleted from the edited container. */
+    /** A component was taken out of the edited container (deleted, cut,
+        undone): whatever shows it goes, as the component may go right after. */
     virtual void XeditComponentRemoveRequest (juce::uint16 componentID) = 0;
+
+    /** The edited container itself was deleted: the editor shows nothing now. */
+    virtual void XeditorContainerDeleted() = 0;
 
     /** The edited container's canvas size changed. */
     virtual void XeditorSizeChanged (int width, int height) = 0;

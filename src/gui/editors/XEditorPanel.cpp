@@ -575,6 +575,28 @@ void XEditorPanel::XeditComponentRemoveRequest (juce::uint16 objectID)
                                      + juce::String (objectID));
 }
 
+void XEditorPanel::XeditorContainerDeleted()
+{
+    // The call that deleted the container still runs through this panel's editor.
+    if (auto* parent = dynamic_cast<XEditorPanel*> (getParentPanel()))
+        parent->retireChildEditorPanel (*this);
+}
+
+void XEditorPanel::retireChildEditorPanel (XEditorPanel& child)
+{
+    for (auto entry = childEditorPanels.begin(); entry != childEditorPanels.end(); ++entry)
+    {
+        if (entry->second.get() != &child)
+            continue;
+
+        childContainers.erase (entry->first);
+        auto retired = std::move (entry->second);
+        childEditorPanels.erase (entry);
+        retiredPanels.retire (std::move (retired));
+        return;
+    }
+}
+
 void XEditorPanel::XcontrolPanelPageChangeRequest (const juce::String& pageName)
 {
     if (pageName == "Tavrin_MicPrePanel")

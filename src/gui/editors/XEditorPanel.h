@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/editors/RetiredPanels.h"
 #include "gui/editors/XBaseTitleBarPanel.h"
 #include "gui/editors/XControlPanelPageChangeListener.h"
 #include "gui/editors/XEditorListener.h"
@@ -132,6 +133,9 @@ public:
     void XeditDeviceControlContainerRequest (juce::uint16 objectID, XComponent* device) override;
     void XcloseDeviceControlContainerRequest (juce::uint16 objectID, XComponent* device) override;
     void XeditComponentRemoveRequest (juce::uint16 objectID) override;
+
+    /** The editor's container was deleted: the parent panel retires this one. */
+    void XeditorContainerDeleted() override;
     void XeditorSizeChanged (int width, int height) override;
     void XeditorDragPosition (int x, int y) override;
 
@@ -162,6 +166,9 @@ private:
     void applyPresetOfProject (XBaseTitleBarPanel& child);
     void markPresetMembers (int presetIndex);
 
+    /** Takes the child editor panel out of the layout now and deletes it on the next message. */
+    void retireChildEditorPanel (XEditorPanel& child);
+
     bool removeControlPanel (juce::int16 objectID);
     bool removeDeviceControlPanel (juce::int16 objectID);
     XControlPanel* reexpandOrCreate (juce::int16 objectID, const juce::String& definitionName,
@@ -183,6 +190,7 @@ private:
     std::map<juce::int16, std::unique_ptr<XExpandableControlPanelContainer>> controlPanelContainers;
     std::map<juce::int16, std::unique_ptr<XMultiPageControlPanel>> deviceControlPanels;
     std::map<juce::int16, XComponent*> deviceControlDevices;
+    RetiredPanels retiredPanels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XEditorPanel)
 };

@@ -309,6 +309,11 @@ void XMultiPageEditorPanel::XdeletePageRequest()
         return;
 
     const int deleted = currentPage;
+
+    // The panels opened from the page's objects go with them.
+    for (int index = 0; auto* child = page->XgetNextChild (index);)
+        XeditComponentRemoveRequest (child->XgetComponentID());
+
     xdetachCurrentPage();
     pages.erase (pages.begin() + deleted);
     container->XremoveChild (dynamic_cast<XBaseObject*> (page));

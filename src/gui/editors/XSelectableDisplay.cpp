@@ -780,6 +780,22 @@ void XSelectableDisplay::removeCanvasObjectOf (XBaseObject& child)
     XremoveChild (shown);
 }
 
+void XSelectableDisplay::XcontainerDeleted (XBaseContainer& deleted)
+{
+    if (&deleted != container)
+        return;
+
+    container->XremoveContainerListener (this);
+    container->XremoveRemovalListener (this);
+    XclearSelection();
+
+    // The canvas objects show the children, which go right after.
+    while (! canvasChildren.isEmpty())
+        XremoveChild (canvasChildren.getLast());
+
+    container = nullptr;
+}
+
 void XSelectableDisplay::XcontainerSizeChanged (int width, int height)
 {
     canvasWidth = width;

@@ -38,9 +38,9 @@ class XSelectableDisplayListener;
     silently, toggles notify; the display listeners learn of each change,
     the last registered first.
 
-    The container is not owned and must outlive the display, or the panel
-    deletes the display first. Message thread only; wrong object kinds are
-    logged and skipped, never fatal.
+    The container is not owned. When it is deleted first, the display is told
+    (XcontainerDeleted) and shows nothing from then on. Message thread only;
+    wrong object kinds are logged and skipped, never fatal.
 */
 class XSelectableDisplay : public XBaseObject,
                            public XCanvasEditor,
@@ -256,6 +256,10 @@ public:
     void XbackgroundChanged (const juce::String&, const juce::String&) override   {}
     void XbulkChangeBegin() override;
     void XbulkChangeEnd() override;
+
+    /** The shown container is going: the selection is cleared, the canvas
+        lets go of its children and the display shows nothing from here on. */
+    void XcontainerDeleted (XBaseContainer& deleted) override;
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent& event) override;

@@ -345,13 +345,7 @@ void XHalvoranDeviceGUIComponent::importDesignFromFile()
         return;
     }
 
-    callListeners ([this] (XGUIComponentListener& l) { l.XguiComponentEditRequestHandler (this); });
-    juce::String answer;
-
-    if (dsp->XimportSchematic (source, answer))
-        XshowInformationBox (withImportNote (message (importedRow), answer));
-    else
-        XshowWarningOkCancelBox (answer);
+    importShowingTheDesign (*dsp, source, importedRow);
 }
 
 void XHalvoranDeviceGUIComponent::chooseDeviceToImportFrom()
@@ -402,22 +396,28 @@ void XHalvoranDeviceGUIComponent::importDesignFromPhysicalDevice (int candidateI
 
     // A file that the device said it wrote yet is not there failed like one it could not write.
     if (writeDesignOf (*physical, file) && file.existsAsFile())
-        importFromWrittenFile (*dsp, file);
+        importShowingTheDesign (*dsp, file, loadedFromDeviceRow);
     else
         XshowInformationBox (message (exportFailedRow));
 
     file.deleteFile();
 }
 
-void XHalvoranDeviceGUIComponent::importFromWrittenFile (XDSPBaseDevice& dsp, const juce::File& file)
+void XHalvoranDeviceGUIComponent::importShowingTheDesign (XDSPBaseDevice& dsp, const juce::File& file, int importedTextRow)
 {
-    callListeners ([this] (XGUIComponentListener& l) { l.XguiComponentEditRequestHandler (this); });
+    const auto openDesign = [this] { callListeners ([this] (XGUIComponentListener& l) { l.XguiComponentEditRequestHandler (this); }); };
+    openDesign();
     juce::String answer;
 
-    if (dsp.XimportSchematic (file, answer))
-        XshowInformationBox (withImportNote (message (loadedFromDeviceRow), answer));
-    else
+    if (! dsp.XimportSchematic (file, answer))
+    {
         XshowWarningOkCancelBox (answer);
+        return;
+    }
+
+    // The editor opened before showed the design the import replaced, and went with it.
+    openDesign();
+    XshowInformationBox (withImportNote (message (importedTextRow), answer));
 }
 
 void XHalvoranDeviceGUIComponent::exportDesignToFile()

@@ -114,7 +114,8 @@ private:
     void importDesignFromFile();
     void chooseDeviceToImportFrom();
     void importDesignFromPhysicalDevice (int candidateIndex);
-    void importFromWrittenFile (XDSPBaseDevice& dsp, const juce::File& file);
+    /** Opens the device's design, imports the file into it and shows the imported design. */
+    void importShowingTheDesign (XDSPBaseDevice& dsp, const juce::File& file, int importedTextRow);
     void performMapping (int itemID);
     void exportDesignToFile();
     int currentPreset() const;

@@ -581,3 +581,25 @@ TEST_F (BaseEditor, PresetRequestsAreReportedToTheDisplayListeners)
     editor->XguiRemovePresetRequestHandler (7);
     EXPECT_EQ (displayListener.presets, (juce::Array<int> { 5, 7 }));
 }
+
+TEST_F (BaseEditor, AContainerDeletedUnderTheEditorLeavesAnEmptyCanvasAndTellsThePanel)
+{
+    auto* module = addModule ({ 40, 40, 80, 60 });
+    auto& open = openEditor();
+    select ({ module });
+    open.XrefreshPropertySheet (true);
+    ASSERT_EQ (open.getCanvasChildren().size(), 1);
+
+    container.reset();
+
+    EXPECT_EQ (open.getShownContainer(), nullptr);
+    EXPECT_TRUE (open.getCanvasChildren().isEmpty());
+    EXPECT_TRUE (open.getSelectedComponents().isEmpty());
+    EXPECT_EQ (XObjectPropertyPanel::XgetInstance().getSheet().getShownObject(), nullptr);
+    EXPECT_TRUE (editorListener.calls.contains ("container deleted")) << editorListener.calls.joinIntoString (", ");
+
+    // Nothing of the container is touched again, the editor's own end included.
+    open.repaint();
+    pump();
+    editor.reset();
+}

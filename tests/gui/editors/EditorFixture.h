@@ -116,6 +116,7 @@ struct XRecordingEditorListener final : public XEditorListener
     void XeditDeviceControlContainerRequest (juce::uint16 id, XComponent*) override     { add ("edit device", id); }
     void XcloseDeviceControlContainerRequest (juce::uint16 id, XComponent*) override    { add ("close device", id); }
     void XeditComponentRemoveRequest (juce::uint16 id) override                         { add ("removed", id); }
+    void XeditorContainerDeleted() override                                             { calls.add ("container deleted"); }
     void XeditorSizeChanged (int width, int height) override    { calls.add ("size " + juce::String (width) + "x" + juce::String (height)); }
     void XeditorDragPosition (int x, int y) override            { calls.add ("drag " + juce::String (x) + "," + juce::String (y)); }
 
