@@ -17,7 +17,9 @@
     language and gives the English cell where that cell is empty.
 
     The tables are built once during static initialisation and never change,
-    so any thread may read them without a lock. The current languages are
+    so any thread may read them without a lock, through calls that leave a
+    text as it is (a UTF-16, UTF-32 or wide-character conversion writes into
+    the text's own buffer: convert a copy). The current languages are
     atomics: a lookup that races a language change answers in either the old
     or the new language, never a mixture.
 */
