@@ -93,6 +93,10 @@ public:
         exist yet. */
     void XrefreshPropertySheet (bool editableFlag);
 
+    /** True when the property sheet shows the edited container, one of its
+        components or a selected cable or pin of it. */
+    bool isShowingInSheet() const;
+
     /** The selection's bounds and size limits, on the container's canvas. */
     void XcomputeSelectionBounds();
 
@@ -178,7 +182,6 @@ private:
 
     void restack (bool toFront);
     void undoLastStep();
-    bool isShowingInSheet() const;
 
     XProjectContainer* project = nullptr;
     bool editable = true;

@@ -177,6 +177,11 @@ void XMultiPageEditorPanel::xdetachCurrentPage()
 
 void XMultiPageEditorPanel::xshowPage (int index)
 {
+    // The sheet follows the page shown: left on the page before, what is typed
+    // into it (a page's password) would go to a page the user no longer sees.
+    const auto* hidden = XgetPageEditor (currentPage);
+    const bool sheetFollows = XisActive() || (hidden != nullptr && hidden->isShowingInSheet());
+
     xdetachCurrentPage();
 
     if (auto* pageEditor = XgetPageEditor (index))
@@ -185,9 +190,14 @@ void XMultiPageEditorPanel::xshowPage (int index)
         currentPage = index;
     }
 
-    if (XgetEditor() != nullptr)
+    if (auto* shown = XgetEditor())
+    {
         if (auto* record = getLayoutRecord())
             XsetZoom ((float) record->getScale());
+
+        if (sheetFollows)
+            shown->XrefreshPropertySheet (shown->isEditable());
+    }
 }
 
 void XMultiPageEditorPanel::XpageSelectedHandler (int row, XBaseObject* page)

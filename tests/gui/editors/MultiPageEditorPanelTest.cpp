@@ -6,6 +6,7 @@
 #include "compile/XCompileClasses.h"
 #include "containers/XCANControllerContainer.h"
 #include "containers/XControlPanelCANContainer.h"
+#include "containers/XControlPanelContainer.h"
 #include "containers/XContainerClasses.h"
 #include "controllogic/XControlLogicClasses.h"
 #include "devices/XDeviceClasses.h"
@@ -13,6 +14,7 @@
 #include "foundation/XTextLookup.h"
 #include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XMultiPageEditorPanel.h"
+#include "gui/editors/XObjectPropertyDisplay.h"
 #include "gui/editors/XSM3rdPartyControlEditor.h"
 #include "gui/editors/XSchedulerEditor.h"
 #include "gui/editors/XSiteManagerEditorPanel.h"
@@ -643,4 +645,39 @@ TEST_F (SiteManagerPanel, ARenameToTheHomePagesNameOrToAnotherPagesFileIsAnswere
     }
 
     closePageDialogs();
+}
+
+TEST_F (SiteManagerPanel, APasswordTypedInTheSheetGoesToThePageSelectedInTheList)
+{
+    constexpr int passwordRow = 70;
+    auto* webServer = device.XgetWebServerContainer();
+    webServer->XcreateDefaultChild();
+    const auto pageAt = [webServer] (int n)
+    {
+        int index = n;
+        return dynamic_cast<XControlPanelContainer*> (webServer->XgetNextChild (index));
+    };
+
+    ASSERT_NE (pageAt (1), nullptr);
+
+    // Opened as the user opens the device, and brought to the front as the main
+    // window does: the sheet shows the first page.
+    root.XeditContainerRequest (9, 0, &device, 0);
+    auto* opened = dynamic_cast<XSiteManagerEditorPanel*> (root.getChildEditorPanel (9));
+    ASSERT_NE (opened, nullptr);
+    struct Closing { XEditorPanel& top; ~Closing() { top.XremoveChildEditorPanel (9); } } closing { root };
+    root.XactivatePanel (opened);
+    auto& sheet = XObjectPropertyPanel::XgetInstance().getSheet();
+    ASSERT_EQ (sheet.getShownObject(), pageAt (0));
+
+    opened->getPageList().XselectPage (1);
+    ASSERT_EQ (opened->XgetCurrentPage(), 1);
+    EXPECT_EQ (sheet.getShownObject(), pageAt (1)) << "the sheet shows the page the list selects";
+
+    sheet.getWidget (passwordRow).XnotifyPropertyDataChanged ("lobby-only");
+    EXPECT_EQ (pageAt (1)->getPassword(), "lobby-only");
+    EXPECT_EQ (pageAt (0)->getPassword(), "") << "the first page stays open to all";
+
+    opened->getPageList().XselectPage (0);
+    EXPECT_EQ (sheet.getShownObject(), pageAt (0)) << "and back";
 }
