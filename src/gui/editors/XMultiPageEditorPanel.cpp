@@ -23,6 +23,7 @@ namespace
     constexpr int sameNameRow = 119;
     constexpr int deletePageRow = 120;
     constexpr int nameInUseRow = 121;
+    constexpr int nameTooLongRow = 457;
     constexpr int maximumCANPanelsRow = 427;
 
     namespace GUIRow
@@ -433,7 +434,11 @@ bool XMultiPageEditorPanel::acceptName (const juce::String& name, juce::String& 
         return true;
     }
 
-    if (! XshowQuestionYesNoBox (messageText (nameInUseRow) + unique))
+    // A name too long for where the page goes (a web page's file on the unit)
+    // is answered as a taken one: with the free name that fits.
+    const bool fits = container == nullptr || container->XdoesNameFit (name);
+
+    if (! XshowQuestionYesNoBox (messageText (fits ? nameInUseRow : nameTooLongRow) + unique))
         return false;
 
     accepted = unique;
