@@ -3,6 +3,7 @@
 #include "containers/XContainerXMLNames.h"
 #include "containers/XDSPBaseDevice.h"
 #include "containers/XUndoableContainer.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/PrefetchObjects.h"
 #include "foundation/XLog.h"
 #include "model/LoadedLinkCheck.h"
@@ -367,10 +368,14 @@ void XBaseContainer::XaddChild (std::unique_ptr<XBaseObject> child)
 
     if (auto* named = dynamic_cast<XNamedComponent*> (object); named != nullptr && uniqueNames != nullptr)
     {
-        auto name = named->XgetName();
+        const auto given = named->XgetName();
+        const auto name = xmakeUniqueName (given);
 
-        while (uniqueNames->XisNameUsed (name))
-            name = uniqueNames->XgenerateUniqueName (name);
+        // A stored name too long for where it goes is shortened, not refused:
+        // the child is kept, and the log says what it is called now.
+        if (! uniqueNames->XdoesNameFit (given))
+            logError ("XBaseContainer::XaddChild: name \"" + XUtility::escapeForLog (given) + "\" is too long; the child is named \""
+                      + XUtility::escapeForLog (name) + "\"");
 
         named->XsetName (name);
         uniqueNames->XaddName (name);
@@ -614,10 +619,15 @@ juce::String XBaseContainer::xmakeUniqueName (const juce::String& proposedName) 
     auto name = proposedName;
 
     if (uniqueNames != nullptr)
-        while (uniqueNames->XisNameUsed (name))
+        while (! uniqueNames->XisNameFree (name))
             name = uniqueNames->XgenerateUniqueName (name);
 
     return name;
+}
+
+bool XBaseContainer::XdoesNameFit (const juce::String& name) const
+{
+    return uniqueNames == nullptr || uniqueNames->XdoesNameFit (name);
 }
 
 void XBaseContainer::XsetupUniqueTables (bool withNames, bool withKeys)

@@ -139,8 +139,9 @@ public:
         extent does nothing. */
     virtual void XsetContainerSize (int width, int height);
 
-    /** Takes the child: makes its name unique (with a unique-name table),
-        gives it an identifier when it has none (a duplicate one is logged and
+    /** Takes the child: makes its name unique (with a unique-name table; a
+        name that does not fit is shortened, logged with both names), gives it
+        an identifier when it has none (a duplicate one is logged and
         the child kept), appends it, gives it a display order when it has none
         and tells the container listeners. A null child is logged and ignored. */
     virtual void XaddChild (std::unique_ptr<XBaseObject> child);
@@ -212,8 +213,13 @@ public:
     void XsendChildToBack (juce::uint16 componentID);
 
     /** The proposed name, or, when the container keeps unique names and it is
-        in use, the first free name that the table derives from it. */
+        in use or does not fit (XUniqueName's fit rule), the first free name
+        that the table derives from it. */
     juce::String xmakeUniqueName (const juce::String& proposedName) const;
+
+    /** True when a child may have the name as far as its length goes: always
+        without a unique-name table or a fit rule in it. */
+    bool XdoesNameFit (const juce::String& name) const;
 
     /** Creates empty tables for the flags that are set, replacing any before. */
     void XsetupUniqueTables (bool withNames, bool withKeys) override;

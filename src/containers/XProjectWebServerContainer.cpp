@@ -70,7 +70,7 @@ std::unique_ptr<XUniqueName> XProjectWebServerContainer::createUniqueNameTable()
     auto table = std::make_unique<XUniqueName> ([] (const juce::String& panelName)
     {
         return XWebPageFileName::getPageFileName (panelName);
-    });
+    }, XWebPageFileName::doesPageFileNameFit);
 
     table->XaddName (XWebPageFileName::homePageName);
     return table;

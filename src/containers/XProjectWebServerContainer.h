@@ -11,8 +11,11 @@
     Each panel's page is one file of the unit's site (XWebPageFileName), so
     the container keeps its panels' names unique by that file: "A B", "A_B",
     "A.B" and "a_b" are one name here, and "index", the home page's, is
-    never free. A panel added under a taken name gets a free one, and a
-    rename to one is refused, as for any container with unique names.
+    never free; nor is a name whose page file is longer than the unit's
+    file-name field (XWebPageFileName::maxFileNameBytes). A panel added under
+    such a name (a stored project's page too) gets a free one, shortened to
+    fit where it is too long, and a rename to one is refused, as for any
+    container with unique names.
 
     Owned by its device; message thread only. Failures are a null or false
     result with a log line.

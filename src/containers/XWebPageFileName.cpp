@@ -16,3 +16,8 @@ juce::String XWebPageFileName::getPageFileName (const juce::String& panelName)
 
     return safeName + ".html";
 }
+
+bool XWebPageFileName::doesPageFileNameFit (const juce::String& panelName)
+{
+    return getPageFileName (panelName).getNumBytesAsUTF8() <= (size_t) maxFileNameBytes;
+}

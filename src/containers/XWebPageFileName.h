@@ -17,7 +17,10 @@
 
     Two panels whose names give one file would lose a page on the unit, and
     so would a panel whose page is the home page's file: the web server
-    container takes such names as one (XProjectWebServerContainer).
+    container takes such names as one (XProjectWebServerContainer). A file
+    name longer than the unit's file-name field could only reach the unit cut,
+    as another file than the one its links name: the container gives no panel
+    a name whose file does not fit.
 
     Stateless; any thread.
 */
@@ -30,4 +33,11 @@ namespace XWebPageFileName
     /** The page's file name: the panel name made safe as above, then ".html".
         An empty name gives ".html". */
     juce::String getPageFileName (const juce::String& panelName);
+
+    /** The bytes of the unit's file-name field: the longest file name, in
+        UTF-8, that a site manager can be sent. */
+    constexpr int maxFileNameBytes = 120;
+
+    /** True when the panel's page file name fits the unit's file-name field. */
+    bool doesPageFileNameFit (const juce::String& panelName);
 }

@@ -18,10 +18,31 @@ void XcopyStringToFixedBuffer (juce::uint8* field, int width, const juce::String
         return;
 
     const auto size = static_cast<size_t> (width);
-    const auto copied = juce::jmin (text.getNumBytesAsUTF8(), size);
+    const auto kept = leadingUtf8Bytes (text, size);
+    const auto copied = kept.getNumBytesAsUTF8();
 
-    std::memcpy (field, text.toRawUTF8(), copied);
+    std::memcpy (field, kept.toRawUTF8(), copied);
     std::memset (field + copied, 0, size - copied);
+}
+
+bool XfitsFixedBuffer (const juce::String& text, int width)
+{
+    return width >= 0 && text.getNumBytesAsUTF8() <= static_cast<size_t> (width);
+}
+
+bool XcopyWholeStringToFixedBuffer (juce::uint8* field, int width, const juce::String& text)
+{
+    if (field == nullptr || width <= 0)
+        return false;
+
+    if (! XfitsFixedBuffer (text, width))
+    {
+        std::memset (field, 0, static_cast<size_t> (width));
+        return false;
+    }
+
+    XcopyStringToFixedBuffer (field, width, text);
+    return true;
 }
 
 void XcopyToEightByteField (juce::uint8* field, const void* source, int length)

@@ -9,6 +9,8 @@
     A fixed-width text field of N bytes holds a UTF-8 text that ends at the
     first zero or 0xFF byte, or fills all N bytes; it is written padded with
     zero bytes. Compact-device payloads, preset names and preset headers use it.
+    A text is never cut inside a character; one that must not be cut at all
+    is refused whole.
 
     The caller owns every field; nothing here allocates a buffer. A null field
     or a width of 0 or less does nothing and reads as empty. Stateless; any
@@ -23,10 +25,22 @@ namespace XUtility
         character included, read as U+FFFD (see textFromUtf8Bytes). */
     juce::String XgetStringFromFixedBuffer (const juce::uint8* field, int width);
 
-    /** Stores the text's UTF-8 bytes in the field, cut after width bytes (a cut
-        may split a character, and a full field keeps no terminator), and fills
-        the rest with zero bytes. */
+    /** Stores the text's UTF-8 bytes in the field and fills the rest with zero
+        bytes; a full field keeps no terminator. A text longer than the field
+        is cut after its last whole character that fits, never inside one.
+        For texts that are only shown (preset and device names): shortened,
+        they still name what they named. */
     void XcopyStringToFixedBuffer (juce::uint8* field, int width, const juce::String& text);
+
+    /** True when the text's UTF-8 form fits a field of the given width whole. */
+    bool XfitsFixedBuffer (const juce::String& text, int width);
+
+    /** Stores a text that fits whole as XcopyStringToFixedBuffer does and
+        answers true. A text that does not fit is not cut: the field is filled
+        with zero bytes and the answer is false. For texts whose cut would name
+        something else: file names, paths, identifiers, hashes and secrets. A
+        null field or a width of 0 or less takes nothing and answers false. */
+    bool XcopyWholeStringToFixedBuffer (juce::uint8* field, int width, const juce::String& text);
 
     /** Copies up to 8 bytes of the source into an 8-byte field and fills the
         rest with zero bytes. Does nothing for a null pointer or a negative

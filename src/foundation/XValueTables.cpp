@@ -360,7 +360,6 @@ const XSharedTexts& XgetSharedTexts()
         t.fileHashAttribute   = "FILE_HASH";
         t.fileHashPlaceholder = juce::String::repeatedString (" ", 32);
 
-        t.dateTimeFormat = "%Y-%m-%d %H:%M:%S";
         t.minusSign      = "-";
         t.decimalPoint   = ".";
 

@@ -15,6 +15,12 @@
     unchanged until process exit; every getter hands out a reference to it and
     may be called from any thread, even during static initialisation of other
     files. Nothing here can fail.
+
+    The texts are shared by every thread, so they are read only through calls
+    that leave them as they are: the framework's conversions to UTF-16, UTF-32
+    and wide characters (toUTF16, toUTF32, toWideCharPointer, and Time::formatted,
+    which uses one on its format) write into the converted text's own buffer.
+    Convert a copy instead.
 */
 namespace XUtility
 {
@@ -140,7 +146,6 @@ namespace XUtility
         juce::String fileHashAttribute;   // "FILE_HASH"
         juce::String fileHashPlaceholder; // 32 blanks, as wide as an MD5 text
 
-        juce::String dateTimeFormat;      // "%Y-%m-%d %H:%M:%S"
         juce::String minusSign;
         juce::String decimalPoint;
 

@@ -8,6 +8,11 @@ namespace
 {
     constexpr int toleranceSeconds = 30;
 
+    // A literal, not a shared juce::String: the framework's formatting converts
+    // its format text to UTF-32 in the text's own buffer, which grows it, so
+    // threads formatting with one shared text free its buffer twice.
+    constexpr auto dateTimeFormat = "%Y-%m-%d %H:%M:%S";
+
     struct VersionNumbers
     {
         int major = 0, minor = 0, third = 0;
@@ -71,7 +76,7 @@ bool XisMajorVersionAtLeast (const juce::String& requiredVersion, const juce::St
 
 juce::String XformatDateTime (juce::Time moment)
 {
-    return moment.formatted (XgetSharedTexts().dateTimeFormat);
+    return moment.formatted (dateTimeFormat);
 }
 
 juce::String XgetCurrentDateTimeString()

@@ -2,6 +2,7 @@
 
 #include "foundation/XChecksums.h"
 #include "foundation/XFixedFields.h"
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 #include "model/XDataHolderFiles.h"
 
@@ -21,6 +22,19 @@ namespace
     void logLine (const juce::String& text)
     {
         XUtility::XlogMessageString (XUtility::XlogError, text);
+    }
+
+    /** True when the text fits its record field whole; otherwise logged with
+        the operation and the text. A controller addresses a parameter by its
+        name, and the rack by its target path: cut, either names another. */
+    bool fitsField (const juce::String& text, int width, const char* operation, const char* what)
+    {
+        if (XUtility::XfitsFixedBuffer (text, width))
+            return true;
+
+        logLine (juce::String (operation) + ": " + what + " \"" + XUtility::escapeForLog (text) + "\" is longer than its "
+                 + juce::String (width) + " bytes. 3rd Party control config NOT written!");
+        return false;
     }
 
     // The part every record kind shares: name, three bytes, three words.
@@ -125,6 +139,11 @@ bool XDSPDravik3rdPartyControlConfig::XwriteDravikNextConfigValue (const juce::S
         return false;
     }
 
+    constexpr auto operation = "XDSPDravik3rdPartyControlConfig->XwriteDravikNextConfigValue";
+
+    if (! fitsField (name, nameBytes, operation, "Name") || ! fitsField (targetPath, rackTargetPathBytes, operation, "Target path"))
+        return false;
+
     auto* record = getWritableBuffer() + 2 + recordSize * count;
     writeCommonFields (record, name, flags, secondByte, thirdByte, { word1, word2, word3 });
     XUtility::XcopyStringToFixedBuffer (record + rackTargetPathOffset, rackTargetPathBytes, targetPath);
@@ -166,6 +185,9 @@ bool XDSPHalvoran3rdPartyControlConfig::XwriteHalvoranNextConfigValue (const juc
                  + juce::String (maxRecords));
         return false;
     }
+
+    if (! fitsField (name, nameBytes, "XDSPHalvoran3rdPartyControlConfig->XwriteHalvoranNextConfigValue", "Name"))
+        return false;
 
     auto* record = getWritableBuffer() + 1 + recordSize * count;
     writeCommonFields (record, name, flags, secondByte, thirdByte,

@@ -92,7 +92,9 @@ public:
 
     /** Writes the next record and counts it; the 1001st is refused with
         "XDSPDravik3rdPartyControlConfig->XwriteDravikNextConfigValue: reached
-        max number of 3rd Party control config :1000". */
+        max number of 3rd Party control config :1000". A name or target path
+        longer than its field is refused too, logged with the text: it is
+        never cut into another. */
     bool XwriteDravikNextConfigValue (const juce::String& name, juce::uint8 flags, juce::uint8 secondByte,
                                       juce::uint8 thirdByte, juce::uint32 word1, juce::uint32 word2,
                                       juce::uint32 word3, const juce::String& targetPath);
@@ -128,7 +130,8 @@ public:
 
     /** Writes the next record and counts it; the 101st is refused with
         "XDSPHalvoran3rdPartyControlConfig->XwriteHalvoranNextConfigValue:
-        reached max number of 3rd Party control config :100". */
+        reached max number of 3rd Party control config :100". A name longer
+        than its field is refused too, logged with the name. */
     bool XwriteHalvoranNextConfigValue (const juce::String& name, juce::uint8 flags, juce::uint8 secondByte,
                                         juce::uint8 thirdByte, juce::uint32 word1, juce::uint32 word2,
                                         juce::uint32 word3, juce::uint32 componentID, juce::uint32 channel,

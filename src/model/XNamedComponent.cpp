@@ -19,6 +19,7 @@ namespace
 
     constexpr int emptyNameMessageRow = 90;
     constexpr int nameUsedMessageRow = 155;
+    constexpr int nameTooLongMessageRow = 458;
 
     constexpr int nameBarHeight = 15;
     constexpr juce::uint16 nameBarCornerRadius = 4;
@@ -106,7 +107,8 @@ bool XNamedComponent::XsetPropertyValue (int propertyNumber, const juce::var& va
 
     if (! XreplaceName (newName))
     {
-        XshowOkCancelWarningBox (XTextLookup::XgetInstance().XgetMessageText (nameUsedMessageRow));
+        XshowOkCancelWarningBox (XTextLookup::XgetInstance().XgetMessageText (fitsContainer (newName) ? nameUsedMessageRow
+                                                                                                     : nameTooLongMessageRow));
         return false;
     }
 
@@ -178,7 +180,7 @@ bool XNamedComponent::XreplaceName (const juce::String& newName)
 
     if (table != nullptr)
     {
-        if (table->XisNameUsed (newName))
+        if (! table->XisNameFree (newName))
         {
             logReplaceName ("Cannot use name :" + newName + " in container");
             return false;
@@ -199,4 +201,11 @@ bool XNamedComponent::XreplaceName (const juce::String& newName)
 
     name = newName;
     return true;
+}
+
+bool XNamedComponent::fitsContainer (const juce::String& newName) const
+{
+    auto* container = dynamic_cast<XComponentContainer*> (XgetParentObject());
+    auto* table = container != nullptr ? container->getUniqueNameTable() : nullptr;
+    return table == nullptr || table->XdoesNameFit (newName);
 }

@@ -42,8 +42,9 @@ public:
 
     /** The sizable rows first; row 1 renames: the same name gives false and
         nothing else, an empty name the warning of message row 90, a name in
-        use the warning of message row 155 (both false, the old name kept);
-        a new name is taken and marks the component modified. */
+        use the warning of message row 155, a name too long for where it goes
+        that of row 458 (all false, the old name kept); a new name is taken
+        and marks the component modified. */
     bool XsetPropertyValue (int propertyNumber, const juce::var& value) override;
 
     /** The sizable drawing and then the name bar, unless the component is a
@@ -67,8 +68,9 @@ public:
     /** Renames the component under the container's uniqueness rule. The same
         name is accepted at once. False, logged, and the old name kept, when
         the parent is no container, the container's table already holds the
-        new name, or it does not hold the old one (the new one is then taken
-        out of the table again). Sets no modified mark: the caller does. */
+        new name or finds it too long for where it goes, or it does not hold
+        the old one (the new one is then taken out of the table again). Sets
+        no modified mark: the caller does. */
     bool XreplaceName (const juce::String& newName);
 
     /** Stores the name as given: no check, no table, no change message. */
@@ -77,6 +79,9 @@ public:
     const juce::String& XgetName() const noexcept        { return name; }
 
 private:
+    /** False when the container's table finds the name too long. */
+    bool fitsContainer (const juce::String& newName) const;
+
     juce::String name;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XNamedComponent)

@@ -70,11 +70,58 @@ bool XUniqueName::XisNameUsed (const juce::String& name) const
     return names.count (nameKey (name)) != 0;
 }
 
-juce::String XUniqueName::XgenerateUniqueName (const juce::String& name) const
+bool XUniqueName::XdoesNameFit (const juce::String& name) const
 {
-    if (! XisNameUsed (name))
+    return fitRule == nullptr || fitRule (name);
+}
+
+bool XUniqueName::XisNameFree (const juce::String& name) const
+{
+    return XdoesNameFit (name) && ! XisNameUsed (name);
+}
+
+juce::String XUniqueName::XshortenBeforeNumber (const juce::String& name, const FitRule& fits)
+{
+    if (fits == nullptr || fits (name))
         return name;
 
+    int tailStart = name.length();
+
+    while (tailStart > 0 && isDecimalDigit (name[tailStart - 1]))
+        --tailStart;
+
+    if (tailStart > 0 && isSeparator (name[tailStart - 1]))
+        --tailStart;
+
+    auto head = name.substring (0, tailStart);
+    const auto tail = name.substring (tailStart);
+
+    while (head.isNotEmpty() && ! fits (head + tail))
+        head = head.dropLastCharacters (1);
+
+    auto shortened = head + tail;
+
+    while (shortened.isNotEmpty() && ! fits (shortened))
+        shortened = shortened.dropLastCharacters (1);
+
+    return shortened;
+}
+
+juce::String XUniqueName::XgenerateUniqueName (const juce::String& name) const
+{
+    if (XisNameFree (name))
+        return name;
+
+    const auto shortened = XshortenBeforeNumber (name, fitRule);
+
+    if (shortened != name)
+        return shortened;
+
+    return XshortenBeforeNumber (nextInSequence (name), fitRule);
+}
+
+juce::String XUniqueName::nextInSequence (const juce::String& name)
+{
     auto number = readTrailingNumber (name);
 
     if (number.value == 0 && name.getLastCharacter() != '0')

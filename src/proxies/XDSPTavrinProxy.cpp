@@ -1,5 +1,6 @@
 #include "proxies/XDSPTavrinProxy.h"
 
+#include "foundation/LogEscaping.h"
 #include "foundation/XHexAndVariant.h"
 #include "model/XDSPTavrinParameterID.h"
 #include "proxies/DSPProxyServices.h"
@@ -324,8 +325,12 @@ void XDSPTavrinProxy::XobtainDSPWriteCommandString (const juce::var& value, juce
         XHalvoranDSPWriteMessage message;
         juce::uint16 position = 0;
         message.XinitializeMessage (position, nullptr, 0);
-        message.XsetParameterAddressAndValue (&view, (juce::uint32) (int) value);
-        text = frameText (message, *identity);
+        // No frame shown that the device would read as another module's.
+        if (message.XsetParameterAddressAndValue (&view, (juce::uint32) (int) value))
+            text = frameText (message, *identity);
+        else
+            logError ("XDSPTavrinProxy->XobtainDSPWriteCommandString: Module definition name \""
+                      + XUtility::escapeForLog (view.XgetModuleDefinitionName()) + "\" does not fit its field.");
     }
     else
     {
@@ -354,8 +359,11 @@ void XDSPTavrinProxy::XobtainDSPReadCommandString (juce::String& text)
         XHalvoranDSPReadMessage message;
         juce::uint16 position = 0;
         message.XinitializeMessage (position, nullptr, 0);
-        message.XsetParameterAddress (&view);
-        text = frameText (message, *identity);
+        if (message.XsetParameterAddress (&view))
+            text = frameText (message, *identity);
+        else
+            logError ("XDSPTavrinProxy->XobtainDSPReadCommandString: Module definition name \""
+                      + XUtility::escapeForLog (view.XgetModuleDefinitionName()) + "\" does not fit its field.");
     }
     else
     {

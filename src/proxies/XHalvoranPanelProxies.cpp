@@ -3,12 +3,14 @@
 #include "foundation/LogEscaping.h"
 #include "foundation/XChecksums.h"
 #include "foundation/XEmbeddedResources.h"
+#include "foundation/XFixedFields.h"
 #include "foundation/XLog.h"
 #include "foundation/XTextChecks.h"
 #include "foundation/XVersionAndClock.h"
 #include "model/XDataHolderFiles.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "identity/XHalvoranDeviceID.h"
+#include "transport/compact/XHalvoranCPUMessages.h"
 
 #include <filesystem>
 #include <vector>
@@ -347,7 +349,17 @@ bool XHalvoranSMDeviceProxy::readSiteFile (const std::filesystem::path& site, co
 
 bool XHalvoranSMDeviceProxy::failToRead (const XHalvoranWebFileListConfig::Entry& file)
 {
-    const auto reason = "cannot read " + file.source + " to send as " + file.devicePath;
+    return failLoad ("cannot read " + file.source + " to send as " + file.devicePath);
+}
+
+bool XHalvoranSMDeviceProxy::failToName (const XHalvoranWebFileListConfig::Entry& file)
+{
+    return failLoad ("cannot send " + file.source + " as " + file.devicePath + ": the name is longer than the "
+                     + juce::String (XHalvoranCPUFileLoadBeginPayload::fileName.width) + " bytes the unit takes");
+}
+
+bool XHalvoranSMDeviceProxy::failLoad (const juce::String& reason)
+{
     logError ("XHalvoranSMDeviceProxy::xloadDeviceSMConfig: " + XUtility::escapeForLog (reason));
     noteDesignLoadFailure ({ DesignLoadFailure::Kind::failed, reason });
     return false;
@@ -389,7 +401,12 @@ bool XHalvoranSMDeviceProxy::load (XHalvoranDeviceID& device, const XHalvoranWeb
     const auto& localFiles = files.getLocalFiles();
     const auto& resources = files.getWebResources();
 
-    // Read before the unit is cleared: a site that cannot be sent whole leaves the unit the one it serves.
+    // Checked before the unit is cleared: a site that cannot be sent whole leaves the unit the one it serves.
+    for (const auto* list : { &localFiles, &resources })
+        for (const auto& file : *list)
+            if (! XUtility::XfitsFixedBuffer (file.devicePath, XHalvoranCPUFileLoadBeginPayload::fileName.width))
+                return failToName (file);
+
     const auto site = findOwnSite (device);
     std::vector<juce::MemoryBlock> contents ((size_t) localFiles.size());
 

@@ -113,7 +113,9 @@ public:
     key) are sent, also where a link leads: a project from elsewhere cannot
     send a user's private file, nor a link the settings, another unit's
     passwords or another site's pages. A file of the list that cannot be read
-    so fails the load, naming the file, before the unit is cleared. Command 6
+    so fails the load, naming the file, before the unit is cleared, and so
+    does a file whose name does not fit the unit's 120-byte file-name field
+    (never sent under a cut name). Command 6
     checks the device clock when the model asks for it.
 */
 class XHalvoranSMDeviceProxy : public CompactPanelProxyBase
@@ -143,6 +145,13 @@ private:
     /** Logs and notes, as the load's failure, the file of the list that cannot be read; false. */
     bool failToRead (const XHalvoranWebFileListConfig::Entry& file);
 
+    /** The same for a file whose name on the unit does not fit the unit's
+        file-name field: cut, it would be another file than the one the
+        pages link to; false. */
+    bool failToName (const XHalvoranWebFileListConfig::Entry& file);
+
+    /** Logs the reason and notes it as the load's failure; false. */
+    bool failLoad (const juce::String& reason);
 
     /** The unit's site folder, the folders above it resolved (a link among
         them followed), its own name not; empty when it cannot be found. */

@@ -43,21 +43,10 @@ namespace
         return entry;
     }
 
-    /** The name with its trailing number (and the separator before it) kept
-        and the text before it cut, so that it fits a device record. */
-    juce::String shortenedName (const juce::String& name)
+    /** Whether a name fits a device record's name. */
+    bool fitsRecord (const juce::String& name)
     {
-        constexpr int maximum = XDSP3rdPartyControlList::maximumNameLength;
-        int tailStart = name.length();
-
-        while (tailStart > 0 && juce::CharacterFunctions::isDigit (name[tailStart - 1]))
-            --tailStart;
-
-        if (tailStart > 0 && juce::String ("-_ ").containsChar (name[tailStart - 1]))
-            --tailStart;
-
-        const auto tail = name.substring (tailStart).substring (0, maximum);
-        return name.substring (0, juce::jmin (tailStart, maximum - tail.length())) + tail;
+        return name.length() <= XDSP3rdPartyControlList::maximumNameLength;
     }
 
     /** The first name the registry does not hold, starting from the name itself. */
@@ -66,12 +55,7 @@ namespace
         auto candidate = name;
 
         while (registry.XisNameUsed (candidate))
-        {
-            candidate = registry.XgenerateUniqueName (candidate);
-
-            if (candidate.length() > XDSP3rdPartyControlList::maximumNameLength)
-                candidate = shortenedName (candidate);
-        }
+            candidate = XUniqueName::XshortenBeforeNumber (registry.XgenerateUniqueName (candidate), fitsRecord);
 
         return candidate;
     }

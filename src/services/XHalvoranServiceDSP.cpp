@@ -3,6 +3,7 @@
 #include "identity/XDeviceID.h"
 #include "transport/compact/XHalvoranDSPMessages.h"
 
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 
 namespace
@@ -10,9 +11,18 @@ namespace
     const char* const writeFailure = "XHalvoranService->XsendDSPWriteCommand: Error sending DSP write command. Send Aborted!";
     const char* const readFailure = "XHalvoranService->XsendDSPReadCommand: Error sending DSP read command. Send Aborted!";
 
-    void logError (const char* text)
+    void logError (const juce::String& text)
     {
-        XUtility::XlogMessage (XUtility::XlogError, text);
+        XUtility::XlogMessageString (XUtility::XlogError, text);
+    }
+
+    /** Logs a parameter whose record the message refused: the device would
+        read a cut module definition name as another kind of module. */
+    void logRefusedRecord (const char* operation, const DSPParameterView& identifier)
+    {
+        logError ("XHalvoranService->" + juce::String (operation) + ": Module definition name \""
+                  + XUtility::escapeForLog (identifier.XgetModuleDefinitionName()) + "\" does not fit the "
+                  + juce::String (HalvoranDSPRecord::nameWidth) + "-byte name field. Send Aborted!");
     }
 
     template <typename Message>
@@ -33,8 +43,14 @@ namespace
         {
             auto* identifier = identifiers.getUnchecked (next++);
 
-            if (identifier != nullptr && identifier->isDeviceParameter())
-                request.XsetParameterAddressAt (count++, identifier);
+            if (identifier == nullptr || ! identifier->isDeviceParameter())
+                continue;
+
+            // A refused record is written over by the next one: the others are still read.
+            if (request.XsetParameterAddressAt (count, identifier))
+                ++count;
+            else
+                logRefusedRecord ("XsendDSPReadCommand", *identifier);
         }
 
         return count;
@@ -67,8 +83,11 @@ bool XHalvoranService::XsendDSPWriteCommand (const XDeviceID* receiver, DSPParam
     XHalvoranDSPWriteMessage request;
     initialise (request);
 
-    if (identifier != nullptr)
-        request.XsetParameterAddressAndValue (identifier, value);
+    if (identifier != nullptr && ! request.XsetParameterAddressAndValue (identifier, value))
+    {
+        logRefusedRecord ("XsendDSPWriteCommand", *identifier);
+        return false;
+    }
 
     XHalvoranDSPMessage replyHolder;
     initialise (replyHolder);
@@ -87,8 +106,11 @@ bool XHalvoranService::XsendDSPReadCommand (const XDeviceID* receiver, DSPParame
     XHalvoranDSPReadMessage request;
     initialise (request);
 
-    if (identifier != nullptr)
-        request.XsetParameterAddress (identifier);
+    if (identifier != nullptr && ! request.XsetParameterAddress (identifier))
+    {
+        logRefusedRecord ("XsendDSPReadCommand", *identifier);
+        return false;
+    }
 
     XHalvoranDSPWriteMessage replyHolder;
     initialise (replyHolder);
@@ -199,8 +221,11 @@ bool XHalvoranService::XobtainDSPReadCommandString (const XDeviceID* receiver, c
     XHalvoranDSPReadMessage message;
     initialise (message);
 
-    if (identifier != nullptr)
-        message.XsetParameterAddress (identifier);
+    if (identifier != nullptr && ! message.XsetParameterAddress (identifier))
+    {
+        logRefusedRecord ("XobtainDSPReadCommandString", *identifier);
+        return false;
+    }
 
     text = frameText (message, *receiver);
     return text.isNotEmpty();
@@ -217,8 +242,11 @@ bool XHalvoranService::XobtainDSPWriteCommandString (const XDeviceID* receiver, 
     XHalvoranDSPWriteMessage message;
     initialise (message);
 
-    if (identifier != nullptr)
-        message.XsetParameterAddressAndValue (identifier, value);
+    if (identifier != nullptr && ! message.XsetParameterAddressAndValue (identifier, value))
+    {
+        logRefusedRecord ("XobtainDSPWriteCommandString", *identifier);
+        return false;
+    }
 
     text = frameText (message, *receiver);
     return text.isNotEmpty();

@@ -2,6 +2,7 @@
 
 #include "transport/compact/XHalvoranCPUPresetInfoMessages.h"
 
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 
 namespace
@@ -54,6 +55,19 @@ namespace
         juce::uint16 position = 0;
         message.XinitializeMessage (position, nullptr, 0);
         message.XloadCommand (command, presetNumber, 0);
+    }
+
+    /** Logs a text a message refused: it does not fit its field whole, and cut
+        it would be another one. The text is named unless it is secret. */
+    bool refuseText (const char* operation, const juce::String& what)
+    {
+        logError (origin (operation) + what + " does not fit its field. Send Aborted!");
+        return false;
+    }
+
+    juce::String quoted (const juce::String& text)
+    {
+        return "\"" + XUtility::escapeForLog (text) + "\"";
     }
 
     template <typename Message>
@@ -148,7 +162,11 @@ bool XHalvoranService::XsendDevicePasswordChangeRequest (const XDeviceID* receiv
 {
     XHalvoranCPUPasswordMessage request;
     prepare (request, Command::passwordChange);
-    request.XloadPassword (password);
+
+    // A cut password is another password: the unit would not take the one the user chose.
+    if (! request.XloadPassword (password))
+        return refuseText ("XsendDevicePasswordChangeRequest", "The password");
+
     return requestWithCPUReply (receiver, request, "XsendDevicePasswordChangeRequest",
                                 "Error sending TCP password change message to device!");
 }
@@ -202,7 +220,10 @@ bool XHalvoranService::XloadTimeZoneToDevice (const XDeviceID* receiver, bool us
 {
     XHalvoranCPUDeviceTimeZoneSetupMessage request;
     prepare (request, Command::timeZoneLoad);
-    request.XloadTimeZone (useNTP, timeZone);
+
+    if (! request.XloadTimeZone (useNTP, timeZone))
+        return refuseText ("XloadTimeZoneToDevice", "Time zone " + quoted (timeZone));
+
     return requestWithCPUReply (receiver, request, "XloadTimeZoneToDevice", "Error sending timeZone to device!");
 }
 
@@ -218,7 +239,10 @@ bool XHalvoranService::XloadRTClockToDevice (const XDeviceID* receiver, const ju
 {
     XHalvoranCPURTCMessage request;
     prepare (request, Command::clockLoad);
-    request.XloadClockText (clockText);
+
+    if (! request.XloadClockText (clockText))
+        return refuseText ("XloadRTClockToDevice", "Clock text " + quoted (clockText));
+
     return requestWithCPUReply (receiver, request, "XloadRTClockToDevice", "Error sending Read Time Clock to device!");
 }
 
@@ -234,7 +258,10 @@ bool XHalvoranService::XloadSchematicInfoToDevice (const XDeviceID* receiver, ju
 {
     XHalvoranCPUSchematicInfoMessage request;
     prepare (request, Command::schematicInfoLoad);
-    request.XloadSchematicInfo (size, hash);
+
+    if (! request.XloadSchematicInfo (size, hash))
+        return refuseText ("XloadSchematicInfoToDevice", "Hash " + quoted (hash));
+
     return requestWithCPUReply (receiver, request, "XloadSchematicInfoToDevice",
                                 "Error sending Schematic Info Load Request to device!");
 }
@@ -243,7 +270,10 @@ bool XHalvoranService::XloadNetlistInfoToDevice (const XDeviceID* receiver, juce
 {
     XHalvoranCPUNetlistInfoMessage request;
     prepare (request, Command::netlistInfoLoad);
-    request.XloadNetlistInfo (size, hash);
+
+    if (! request.XloadNetlistInfo (size, hash))
+        return refuseText ("XloadNetlistInfoToDevice", "Hash " + quoted (hash));
+
     return requestWithCPUReply (receiver, request, "XloadNetlistInfoToDevice",
                                 "Error sending Netlist Info Load Request to device!");
 }
@@ -313,7 +343,9 @@ bool XHalvoranService::XreadFileInfoFromDevice (const XDeviceID* receiver, const
 {
     XHalvoranCPUFileInfoReadMessage request;
     prepare (request, Command::fileInfoRequest);
-    request.XloadFileName (fileName);
+
+    if (! request.XloadFileName (fileName))
+        return refuseText ("XreadFileInfoFromDevice", "File name " + quoted (fileName));
 
     XHalvoranCPUFileInfoMessage reply;
     prepareHolder (reply);

@@ -5,6 +5,7 @@
 #include "identity/XDeviceID.h"
 #include "transport/compact/XHalvoranCPUDataLoadMessages.h"
 
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 #include "foundation/XTextLookup.h"
 
@@ -199,7 +200,15 @@ bool XHalvoranService::xtcpSendFileLoadCommandSequenceAndGetReply (const XDevice
 
     XHalvoranCPUFileLoadBeginMessage begin;
     prepareFrame (begin, fileLoadBeginCommand, presetNumber);
-    begin.XloadFileLoadBegin (fileName, length, fileHash);
+
+    // The unit stores the file under the name the frame carries: cut, it would
+    // be another file than the one the pages link to.
+    if (! begin.XloadFileLoadBegin (fileName, length, fileHash))
+    {
+        logError (fileOrigin + "File name \"" + XUtility::escapeForLog (fileName) + "\" or its hash does not fit its field. "
+                  "Message sending abort");
+        return false;
+    }
 
     XHalvoranCPUCommandMessage end;
     prepareFrame (end, fileLoadEndCommand, presetNumber);

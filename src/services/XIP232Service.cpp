@@ -236,7 +236,12 @@ bool XIP232Service::XsendIP232Config (const XIP232DeviceID* identity)
     }
 
     juce::uint8 request[configRequestSize];
-    xwriteConfigRequest (*identity, XSystemSettings::XgetSystemSettings().getSerialBridgeAccessCode(), request);
+
+    if (! xwriteConfigRequest (*identity, XSystemSettings::XgetSystemSettings().getSerialBridgeAccessCode(), request))
+    {
+        logError ("XIP232Service->XsendIP232Config: The access code does not fit its field. Send Aborted!");
+        return false;
+    }
 
     switch (sendToBridges (request, configRequestSize))
     {
@@ -397,13 +402,14 @@ void XIP232Service::xreadDiscoveryReply (const juce::uint8* reply, XIP232DeviceI
     xreadNetworkBlock (reply + Reply::networkBlock, identity);
 }
 
-void XIP232Service::xwriteConfigRequest (const XIP232DeviceID& identity, const juce::String& accessCode,
+bool XIP232Service::xwriteConfigRequest (const XIP232DeviceID& identity, const juce::String& accessCode,
                                          juce::uint8* request)
 {
     std::copy (identity.XgetMACAddress(), identity.XgetMACAddress() + 6, request + Config::mac);
-    XUtility::XcopyStringToFixedBuffer (request + Config::accessCode, accessCodeSize, accessCode);
+    const bool codeWhole = XUtility::XcopyWholeStringToFixedBuffer (request + Config::accessCode, accessCodeSize, accessCode);
     xwriteNetworkBlock (identity, request + Config::networkBlock);
     writeUInt16 (identity.XgetIP232ID(), request + Config::configId);
     request[Config::configIdType] = identity.XgetIP232IDType();
     writeReversedAddress (identity.XgetSubnetMask(), request + Config::subnetMask);
+    return codeWhole;
 }

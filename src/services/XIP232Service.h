@@ -158,8 +158,9 @@ public:
 
     /** Writes all 40 bytes of a configuration request: MAC, the six bytes of
         the access code, network block, configuration identifier and type,
-        mask. */
-    static void xwriteConfigRequest (const XIP232DeviceID& identity, const juce::String& accessCode,
+        mask. False, with the code's field empty, when the code does not fit
+        its six bytes: cut, it would be another code. */
+    static bool xwriteConfigRequest (const XIP232DeviceID& identity, const juce::String& accessCode,
                                      juce::uint8* request);
 
     //==============================================================================

@@ -17,7 +17,9 @@
     language and gives the English cell where that cell is empty.
 
     The tables are built once during static initialisation and never change,
-    so any thread may read them without a lock. The current languages are
+    so any thread may read them without a lock, through calls that leave a
+    text as it is (a UTF-16, UTF-32 or wide-character conversion writes into
+    the text's own buffer: convert a copy). The current languages are
     atomics: a lookup that races a language change answers in either the old
     or the new language, never a mixture.
 */
@@ -26,7 +28,7 @@ namespace XUtility
     // The one place each row count is written: the build reads it from here
     // and holds the table's data file (src/text/data) to it.
     constexpr int XnumGUITextRows = 889;
-    constexpr int XnumMessageTextRows = 457;
+    constexpr int XnumMessageTextRows = 459;
     constexpr int XnumHintTextRows = 209;
 
     /** Cell (row, language) of each table is element XnumLanguages * row + language. */

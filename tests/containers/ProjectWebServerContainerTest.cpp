@@ -1,6 +1,7 @@
 #include "containers/XControlPanelWebContainer.h"
 #include "containers/XProjectWebServerContainer.h"
 #include "containers/XWebPageFileName.h"
+#include "foundation/XLog.h"
 
 #include "XContainerTestObjects.h"
 #include "XLogCapture.h"
@@ -200,4 +201,46 @@ TEST (ProjectWebServerContainer, NamesWhosePagesShareAFileAreOneNameAndTheHomePa
         EXPECT_FALSE (files.contains (XWebPageFileName::getPageFileName (added->XgetName()).toUpperCase()))
             << c.name << ": " << added->XgetName();
     }
+}
+
+TEST (ProjectWebServerContainer, APageWhoseFileWouldNotFitTheUnitsFileNameFieldGetsAFreeNameThatFits)
+{
+    // Two names of 130 characters that differ only at their end, as a stored project had them.
+    const auto stem = juce::String::repeatedString ("Lobby ", 21);
+    const juce::String east = stem + "East", west = stem + "West";
+    const juce::String eAcute (juce::CharPointer_UTF8 ("\xc3\xa9"));
+    const auto accented = juce::String::repeatedString (eAcute, 60);   // 120 bytes, 125 with ".html"
+
+    PanelFixture fixture;
+    auto server = makeWebServer();
+    XLogCapture log (XUtility::XlogError);
+    const auto* first = addWebPanel (fixture, *server, east);
+    const auto* second = addWebPanel (fixture, *server, west);
+    const auto* third = addWebPanel (fixture, *server, accented);
+
+    juce::StringArray files;
+
+    for (const auto* page : { first, second, third })
+    {
+        const auto file = XWebPageFileName::getPageFileName (page->XgetName());
+        EXPECT_LE (file.getNumBytesAsUTF8(), (size_t) XWebPageFileName::maxFileNameBytes) << file;
+        EXPECT_TRUE (file.endsWith (".html")) << file;
+        EXPECT_FALSE (files.contains (file, true)) << file << ": each page a file of its own";
+        files.add (file);
+    }
+
+    EXPECT_TRUE (first->XgetName().startsWith ("Lobby Lobby")) << "shortened, not replaced";
+    EXPECT_EQ (third->XgetName(), juce::String::repeatedString (eAcute, 57)) << "cut between its characters";
+
+    for (const auto& stored : { east, west })
+        EXPECT_TRUE (log.getMessages().joinIntoString ("\n").contains ("name \"" + stored + "\" is too long")) << stored;
+
+    // Renamed as the page list and the property sheet rename a page.
+    auto* spare = addWebPanel (fixture, *server, "Spare");
+    EXPECT_FALSE (spare->XreplaceName (east));
+    EXPECT_EQ (spare->XgetName(), "Spare");
+
+    const auto filling = juce::String::repeatedString ("a", XWebPageFileName::maxFileNameBytes - 5);
+    EXPECT_TRUE (spare->XreplaceName (filling)) << "a file name that fills the field is taken";
+    EXPECT_EQ (XWebPageFileName::getPageFileName (filling).getNumBytesAsUTF8(), (size_t) XWebPageFileName::maxFileNameBytes);
 }

@@ -173,79 +173,140 @@ TEST (WebSiteCompile, ALaterLoadRemovesThePagesOfRenamedAndDeletedPanelsAndNothi
         EXPECT_EQ (written.getChildFile (path).loadFileAsString(), juce::String ("the user's ") + path) << path;
 }
 
+namespace
+{
+    /** A project of the site's unit whose pages were stored under the given
+        names, read back, compiled and loaded as the user does; what the unit
+        received, and the pages by name and file. */
+    struct StoredSiteLoad
+    {
+        juce::StringArray pageNames, pageFiles;
+        std::map<juce::String, juce::MemoryBlock> received;
+        juce::String log;      ///< what reading, compiling and loading logged at XlogError
+
+        juce::String found (const juce::String& path) const
+        {
+            const auto entry = received.find (path);
+            return entry != received.end() ? entry->second.toString() : juce::String ("(not received)");
+        }
+
+        int receivedPages() const
+        {
+            int count = 0;
+
+            for (const auto& [path, bytes] : received)
+                if (path.endsWith (".html") && ! path.containsChar ('/'))
+                    ++count;
+
+            return count;
+        }
+    };
+
+    StoredSiteLoad loadStored (const juce::StringArray& storedNames)
+    {
+        StoredSiteLoad load;
+        WebSite site;
+
+        for (int i = 0; i < storedNames.size(); ++i)
+            if (site.addPanel ("Stored " + juce::String (i)) == nullptr)
+                ADD_FAILURE() << "page " << i;
+
+        const auto file = site.site.getFolder().getChildFile ("Stored.pjxml");
+        EXPECT_TRUE (site.project->XsaveProjectXML (file));
+        auto text = file.loadFileAsString();
+
+        for (int i = 0; i < storedNames.size(); ++i)
+            text = text.replace ("\"Stored " + juce::String (i) + "\"", "\"" + storedNames[i] + "\"");
+
+        EXPECT_TRUE (file.replaceWithText (text));
+
+        XLogCapture log (1);
+        XFakeDiscoveredDeviceRegistry registry;
+        registry.add (site.unit);
+        auto project = createObjectAs<XProjectContainer> (projectTypeID);
+
+        if (! project->XloadProjectXML (file))
+        {
+            ADD_FAILURE() << "the stored project is read";
+            return load;
+        }
+
+        juce::Array<DeviceCompileResult> results;
+        juce::Array<DiscoveredDevice*> pushed;
+        juce::String message;
+        int severity = 0;
+        EXPECT_TRUE (project->XcompileDevices (results, message, severity)) << message;
+        EXPECT_TRUE (project->XpushProjectToDevices (pushed, results, true, message)) << message;
+
+        if (site.unit.uploads.size() != 1)
+        {
+            ADD_FAILURE() << "one upload, not " << site.unit.uploads.size();
+            return load;
+        }
+
+        load.received = site.unit.uploads.front().received;
+        load.log = log.getMessages().joinIntoString ("\n");
+        int index = 0;
+
+        while (auto* child = project->XgetNextChild (index))
+            if (auto* device = dynamic_cast<XHalvoranSMDevice*> (child))
+            {
+                int pageIndex = 0;
+
+                while (auto* page = device->XgetWebServerContainer()->XgetNextChild (pageIndex))
+                    if (auto* panel = dynamic_cast<XControlPanelWebContainer*> (page))
+                    {
+                        load.pageNames.add (panel->XgetName());
+                        load.pageFiles.add (XWebPageFileName::getPageFileName (panel->XgetName()));
+                    }
+            }
+
+        return load;
+    }
+}
+
 TEST (WebSiteCompile, EveryPageOfAStoredProjectReachesTheUnitUnderAFileOfItsOwnBesideTheHomePage)
 {
     // Stored before page names were kept apart by their files: one page has
     // the home page's file, the others share theirs.
     const juce::StringArray storedNames { "index", "A B", "A_B", "A.B", "Lobby", "LOBBY" };
-    WebSite site;
+    const auto load = loadStored (storedNames);
 
-    for (int i = 0; i < storedNames.size(); ++i)
-        ASSERT_NE (site.addPanel ("Stored " + juce::String (i)), nullptr);
+    ASSERT_EQ (load.pageNames.size(), storedNames.size()) << load.pageNames.joinIntoString (", ");
+    EXPECT_TRUE (load.pageNames.contains ("A B") && load.pageNames.contains ("Lobby")) << "the first of a file keeps its name";
+    EXPECT_EQ (load.receivedPages(), storedNames.size() + 1) << "each page and the home page";
+    EXPECT_TRUE (load.found ("index.html").contains ("Web Control Home")) << load.found ("index.html");
 
-    const auto file = site.site.getFolder().getChildFile ("Stored.pjxml");
-    ASSERT_TRUE (site.project->XsaveProjectXML (file));
-    auto text = file.loadFileAsString();
-
-    for (int i = 0; i < storedNames.size(); ++i)
-        text = text.replace ("\"Stored " + juce::String (i) + "\"", "\"" + storedNames[i] + "\"");
-
-    ASSERT_TRUE (file.replaceWithText (text));
-
-    XFakeDiscoveredDeviceRegistry registry;
-    registry.add (site.unit);
-    auto project = createObjectAs<XProjectContainer> (projectTypeID);
-    ASSERT_TRUE (project->XloadProjectXML (file));
-
-    juce::Array<DeviceCompileResult> results;
-    juce::Array<DiscoveredDevice*> pushed;
-    juce::String message;
-    int severity = 0;
-    ASSERT_TRUE (project->XcompileDevices (results, message, severity)) << message;
-    ASSERT_TRUE (project->XpushProjectToDevices (pushed, results, true, message)) << message;
-    ASSERT_EQ (site.unit.uploads.size(), 1u);
-    const auto& received = site.unit.uploads.front().received;
-
-    XHalvoranSMDevice* device = nullptr;
-    int index = 0;
-
-    while (auto* child = project->XgetNextChild (index))
-        if (auto* loaded = dynamic_cast<XHalvoranSMDevice*> (child))
-            device = loaded;
-
-    ASSERT_NE (device, nullptr);
-    juce::StringArray pageNames, pageFiles;
-    index = 0;
-
-    while (auto* child = device->XgetWebServerContainer()->XgetNextChild (index))
-        if (auto* panel = dynamic_cast<XControlPanelWebContainer*> (child))
-        {
-            pageNames.add (panel->XgetName());
-            pageFiles.add (XWebPageFileName::getPageFileName (panel->XgetName()));
-        }
-
-    ASSERT_EQ (pageNames.size(), storedNames.size()) << pageNames.joinIntoString (", ");
-    EXPECT_TRUE (pageNames.contains ("A B") && pageNames.contains ("Lobby")) << "the first of a file keeps its name";
-
-    const auto found = [&received] (const juce::String& path)
+    for (int i = 0; i < load.pageNames.size(); ++i)
     {
-        const auto entry = received.find (path);
-        return entry != received.end() ? entry->second.toString() : juce::String ("(not received)");
-    };
-
-    int receivedPages = 0;
-
-    for (const auto& [path, bytes] : received)
-        if (path.endsWith (".html") && ! path.containsChar ('/'))
-            ++receivedPages;
-
-    EXPECT_EQ (receivedPages, storedNames.size() + 1) << "each page and the home page";
-    EXPECT_TRUE (found ("index.html").contains ("Web Control Home")) << found ("index.html");
-
-    for (int i = 0; i < pageNames.size(); ++i)
-    {
-        EXPECT_NE (pageFiles[i].toLowerCase(), "index.html") << pageNames[i];
-        EXPECT_TRUE (found (pageFiles[i]).contains ("Page - " + pageNames[i])) << pageNames[i] << ": " << found (pageFiles[i]);
-        EXPECT_TRUE (found ("index.html").contains ("PAGE=" + pageFiles[i] + "'")) << pageNames[i];
+        EXPECT_NE (load.pageFiles[i].toLowerCase(), "index.html") << load.pageNames[i];
+        EXPECT_TRUE (load.found (load.pageFiles[i]).contains ("Page - " + load.pageNames[i]))
+            << load.pageNames[i] << ": " << load.found (load.pageFiles[i]);
+        EXPECT_TRUE (load.found ("index.html").contains ("PAGE=" + load.pageFiles[i] + "'")) << load.pageNames[i];
     }
+}
+
+TEST (WebSiteCompile, StoredPagesWhoseFilesWouldNotFitTheUnitsFieldReachItUnderFreeNamesThatFit)
+{
+    // Two names of 130 characters that differ only at their end: sent cut to
+    // 120 bytes they were one file without ".html", and the home page led to neither.
+    const auto stem = juce::String::repeatedString ("Reception ", 12) + "Lobby ";
+    const juce::StringArray storedNames { stem + "East", stem + "West" };
+    ASSERT_EQ (storedNames[0].length(), 130);
+
+    const auto load = loadStored (storedNames);
+
+    ASSERT_EQ (load.pageNames.size(), 2) << load.pageNames.joinIntoString (", ");
+    EXPECT_EQ (load.receivedPages(), 3) << "each page and the home page";
+
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE (load.log.contains ("name \"" + storedNames[i] + "\" is too long; the child is named \"" + load.pageNames[i] + "\""))
+            << "the log names the page: " << storedNames[i];
+        EXPECT_LE (load.pageFiles[i].getNumBytesAsUTF8(), (size_t) XWebPageFileName::maxFileNameBytes);
+        EXPECT_TRUE (load.found (load.pageFiles[i]).contains ("Page - " + load.pageNames[i])) << load.pageFiles[i];
+        EXPECT_TRUE (load.found ("index.html").contains ("PAGE=" + load.pageFiles[i] + "'")) << load.pageFiles[i];
+    }
+
+    EXPECT_NE (load.pageFiles[0], load.pageFiles[1]);
 }

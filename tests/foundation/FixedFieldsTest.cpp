@@ -66,22 +66,64 @@ TEST (FixedFields, TextLengthIsBoundedByTheWidth)
     EXPECT_EQ (XUtility::XgetFixedBufferTextLength (withFF, 3), 1);
 }
 
-TEST (FixedFields, WritingTruncatesOrPadsWithZeros)
+TEST (FixedFields, WritingCutsAfterTheLastWholeCharacterOrRefusesTheWholeText)
 {
-    struct Case { const char* name; int width; juce::String text; Bytes expected; };
+    const juce::String eAcute (juce::CharPointer_UTF8 ("\xc3\xa9"));
+    const juce::String euro (juce::CharPointer_UTF8 ("\xe2\x82\xac"));
+    const juce::String clef (juce::CharPointer_UTF8 ("\xf0\x9d\x84\x9e"));   // four bytes
+
+    // What a shown text keeps, and whether a text that must not be cut is taken.
+    struct Case { const char* name; int width; juce::String text; Bytes shortened; bool whole; };
     const Case cases[] = {
-        { "longer text is cut, no terminator", 4, "UVWXYZ", { 'U', 'V', 'W', 'X', 0xAA, 0xAA } },
-        { "shorter text is zero padded",       4, "WX",     { 'W', 'X', 0, 0, 0xAA, 0xAA } },
-        { "exact fit keeps no terminator",     2, "WX",     { 'W', 'X', 0xAA, 0xAA } },
-        { "empty text clears the field",       3, "",       { 0, 0, 0, 0xAA, 0xAA } },
-        { "width 0 writes nothing",            0, "WX",     { 0xAA, 0xAA } },
-        { "cut inside a character",            1, juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), { 0xC3, 0xAA, 0xAA } },
+        { "longer text is cut, no terminator", 4, "UVWXYZ", { 'U', 'V', 'W', 'X', 0xAA, 0xAA }, false },
+        { "shorter text is zero padded",       4, "WX",     { 'W', 'X', 0, 0, 0xAA, 0xAA }, true },
+        { "exact fit keeps no terminator",     2, "WX",     { 'W', 'X', 0xAA, 0xAA }, true },
+        { "empty text clears the field",       3, "",       { 0, 0, 0, 0xAA, 0xAA }, true },
+        { "width 0 writes nothing",            0, "WX",     { 0xAA, 0xAA }, false },
+        { "a two-byte character does not fit one byte", 1, eAcute, { 0, 0xAA, 0xAA }, false },
+        { "a character that fits stays whole", 3, "A" + eAcute + "B", { 'A', 0xC3, 0xA9, 0xAA, 0xAA }, false },
+        { "a cut before a two-byte character", 2, "A" + eAcute, { 'A', 0, 0xAA, 0xAA }, false },
+        { "a cut inside a three-byte character", 5, "AB" + euro + "C", { 'A', 'B', 0xE2, 0x82, 0xAC, 0xAA, 0xAA }, false },
+        { "a cut after one byte of three",     3, "AB" + euro, { 'A', 'B', 0, 0xAA, 0xAA }, false },
+        { "a cut after two bytes of three",    4, "AB" + euro, { 'A', 'B', 0, 0, 0xAA, 0xAA }, false },
+        { "a cut after three bytes of four",   4, "A" + clef, { 'A', 0, 0, 0, 0xAA, 0xAA }, false },
+        { "a four-byte character that fits",   5, "A" + clef, { 'A', 0xF0, 0x9D, 0x84, 0x9E, 0xAA, 0xAA }, true },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (writeField (c.width, c.text), c.expected) << c.name;
+    {
+        EXPECT_EQ (writeField (c.width, c.text), c.shortened) << c.name;
+        EXPECT_EQ (XUtility::XfitsFixedBuffer (c.text, c.width), c.whole) << c.name;
+
+        Bytes field (size_t (c.width) + 2, 0xAA);
+        EXPECT_EQ (XUtility::XcopyWholeStringToFixedBuffer (field.data(), c.width, c.text), c.whole) << c.name;
+
+        // Whole or nothing: a refused text leaves no part of itself behind.
+        auto expected = c.whole ? c.shortened : Bytes (size_t (c.width), 0);
+
+        if (! c.whole)
+            expected.insert (expected.end(), { 0xAA, 0xAA });
+
+        EXPECT_EQ (field, expected) << c.name;
+    }
 
     XUtility::XcopyStringToFixedBuffer (nullptr, 4, "WX"); // must not crash
+    EXPECT_FALSE (XUtility::XcopyWholeStringToFixedBuffer (nullptr, 4, "WX"));
+}
+
+TEST (FixedFields, AShortenedTextReadsBackAsWholeCharacters)
+{
+    // A shown name cut for a device's field comes back without a broken character.
+    const juce::String name (juce::CharPointer_UTF8 ("Salle \xc3\xa0 manger \xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"));
+
+    for (int width = 1; width <= (int) name.getNumBytesAsUTF8(); ++width)
+    {
+        Bytes field (size_t (width), 0);
+        XUtility::XcopyStringToFixedBuffer (field.data(), width, name);
+        const auto read = readField (field);
+        EXPECT_TRUE (name.startsWith (read)) << width << ": " << read;
+        EXPECT_FALSE (read.containsChar (0xFFFD)) << width;
+    }
 }
 
 TEST (FixedFields, EightByteFieldCopiesAtMostEightAndPads)

@@ -248,7 +248,6 @@ TEST (ValueTables, SharedTexts)
     EXPECT_EQ (t.fileHashAttribute, "FILE_HASH");
     EXPECT_EQ (t.fileHashPlaceholder, juce::String ("                                "));
     EXPECT_EQ (t.fileHashPlaceholder.length(), 32);
-    EXPECT_EQ (t.dateTimeFormat, "%Y-%m-%d %H:%M:%S");
     EXPECT_EQ (t.minusSign, "-");
     EXPECT_EQ (t.decimalPoint, ".");
     EXPECT_EQ (t.defaultColourName, XUtility::XgetNamedColours()[0].name);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
 TEST (Versions, AtLeastComparesMajorMinorAndThird)
 {
     struct Case { const char* required; const char* actual; bool atLeast; };
@@ -86,6 +91,64 @@ TEST (Clock, ToleranceIsStrictlyThirtySeconds)
     bool later = true;
     EXPECT_FALSE (XUtility::XisDateTimeWithinTolerance ("", later, now));
     EXPECT_FALSE (later);
+}
+
+namespace
+{
+    /** Clock checks of one moment from many threads started together; the
+        number of answers that were not the expected ones. */
+    int wrongAnswersOfClockChecksTogether()
+    {
+        const juce::Time now (2024, 0, 15, 10, 0, 0, 0, true);
+        const auto deviceTime = "2024-01-15 10:00:10";
+
+        constexpr int threads = 16, checksPerThread = 50;
+        std::atomic<int> ready { 0 };
+        std::atomic<bool> go { false };
+        std::atomic<int> wrong { 0 };
+        std::vector<std::thread> checkers;
+
+        for (int t = 0; t < threads; ++t)
+            checkers.emplace_back ([&]
+            {
+                ++ready;
+
+                while (! go)
+                {
+                }
+
+                for (int i = 0; i < checksPerThread; ++i)
+                {
+                    bool later = true;
+
+                    if (! XUtility::XisDateTimeWithinTolerance (deviceTime, later, now) || later
+                        || XUtility::XformatDateTime (now) != "2024-01-15 10:00:00")
+                        ++wrong;
+                }
+            });
+
+        while (ready < threads)
+            std::this_thread::yield();
+
+        go = true;
+
+        for (auto& c : checkers)
+            c.join();
+
+        return wrong;
+    }
+}
+
+TEST (ClockDeathTest, ClockChecksFromManyThreadsAtOnceAgreeAndLeaveTheHeapWhole)
+{
+    // Two site managers check their units' clocks on worker threads of their own.
+    // What two threads met was the first formatting of a process, and only at
+    // times: each round is a fresh process, every thread of it starting at once.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    for (int round = 0; round < 20; ++round)
+        EXPECT_EXIT (std::exit (wrongAnswersOfClockChecksTogether() == 0 ? 0 : 1), testing::ExitedWithCode (0), "")
+            << "round " << round;
 }
 
 TEST (Random, SeededSequenceIsTheFrameworkGenerators)

@@ -44,10 +44,11 @@ TEST (ThirdPartyControlConfig, AFreshBlockCountsNoRecordsAndIsOtherwiseBlank)
 TEST (ThirdPartyControlConfig, RackRecordsFollowTheTwoCountBytesAt128ByteSteps)
 {
     XDSPDravik3rdPartyControlConfig::Ptr config (new XDSPDravik3rdPartyControlConfig());
-    const std::string longName (40, 'L');
+    const std::string fullName (33, 'L');
+    const auto fullPath = juce::String::repeatedString ("/P", 32);
 
     ASSERT_TRUE (config->XwriteDravikNextConfigValue ("First", 1, 2, 3, 0x01020304, 0xA0B0C0D0, 7, "/DSP/GAIN_1/12/3/0/0/5"));
-    ASSERT_TRUE (config->XwriteDravikNextConfigValue (longName.c_str(), 0xFF, 0, 0, 0, 0, 0, juce::String::repeatedString ("/P", 40)));
+    ASSERT_TRUE (config->XwriteDravikNextConfigValue (fullName.c_str(), 0xFF, 0, 0, 0, 0, 0, fullPath));
     EXPECT_EQ (config->XgetConfigCount(), 2);
 
     const auto block = wholeBlock (*config);
@@ -66,8 +67,8 @@ TEST (ThirdPartyControlConfig, RackRecordsFollowTheTwoCountBytesAt128ByteSteps)
     EXPECT_EQ (slice (first, 112, 16), bytesOf (std::string (16, '\xFF')));
 
     const auto second = slice (block, 130, 128);
-    EXPECT_EQ (slice (second, 0, 33), bytesOf (std::string (33, 'L'))) << "no terminator when the name fills the field";
-    EXPECT_EQ (slice (second, 48, 64), bytesOf (juce::String::repeatedString ("/P", 32).toStdString()));
+    EXPECT_EQ (slice (second, 0, 33), bytesOf (fullName)) << "no terminator when the name fills the field";
+    EXPECT_EQ (slice (second, 48, 64), bytesOf (fullPath.toStdString()));
     EXPECT_EQ (slice (block, 258, 128), bytesOf (std::string (128, '\xFF'))) << "after the last record";
 }
 

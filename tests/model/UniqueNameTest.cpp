@@ -73,3 +73,42 @@ TEST (UniqueName, AskingAgainUntilFreeFindsTheNextFreeName)
 
     EXPECT_EQ (candidate, "GAIN-3");
 }
+
+TEST (UniqueName, ANameThatDoesNotFitIsNeverFreeAndIsOfferedShortenedBeforeItsNumber)
+{
+    // At most ten bytes of UTF-8, as a device's field would take.
+    const auto fitsTen = [] (const juce::String& name) { return name.getNumBytesAsUTF8() <= 10; };
+    const juce::String eAcute (juce::CharPointer_UTF8 ("\xc3\xa9"));
+
+    struct Case { const char* why; juce::String name; juce::StringArray held; juce::String found; };
+    const Case cases[] = {
+        { "fits and is free",            "Lobby",                {},                         "Lobby" },
+        { "too long: cut at its end",    "Conference Hall",      {},                         "Conference" },
+        { "its number kept",             "Conference Hall 12",   {},                         "Confere 12" },
+        { "taken once shortened",        "Conference Hall",      { "Conference" },           "Conferen-1" },
+        { "taken with its number too",   "Conference Hall_4",    { "Conferen_4", "Conferen_5" }, "Conferen_6" },
+        { "cut between characters",      "Caf" + eAcute + eAcute + eAcute + eAcute + "s", {}, "Caf" + eAcute + eAcute + eAcute },
+    };
+
+    for (const auto& c : cases)
+    {
+        XUniqueName names (nullptr, fitsTen);
+
+        for (const auto& held : c.held)
+            names.XaddName (held);
+
+        EXPECT_EQ (names.XdoesNameFit (c.name), c.name.getNumBytesAsUTF8() <= 10) << c.why;
+        EXPECT_EQ (names.XisNameFree (c.name), c.name == c.found) << c.why;
+
+        auto candidate = c.name;
+
+        for (int attempts = 0; attempts < 10 && ! names.XisNameFree (candidate); ++attempts)
+            candidate = names.XgenerateUniqueName (candidate);
+
+        EXPECT_EQ (candidate, c.found) << c.why;
+        EXPECT_TRUE (names.XisNameFree (candidate)) << c.why;
+    }
+
+    XUniqueName unbounded;
+    EXPECT_TRUE (unbounded.XdoesNameFit (juce::String::repeatedString ("x", 1000)));
+}

@@ -1,4 +1,5 @@
 #include "proxies/XHalvoranPanelProxies.h"
+#include "containers/XWebPageFileName.h"
 
 #include "foundation/XChecksums.h"
 #include "foundation/XEmbeddedResources.h"
@@ -8,6 +9,7 @@
 #include "model/XDravikDeviceDefinition.h"
 #include "identity/XHalvoranDeviceID.h"
 #include "services/XHalvoranService.h"
+#include "transport/compact/XHalvoranCPUMessages.h"
 
 #include "XLogCapture.h"
 #include "XProxyTestSupport.h"
@@ -259,6 +261,63 @@ TEST_F (HalvoranPanelProxies, AFileOfTheListThatCannotBeSentFailsTheLoadByNameBe
         EXPECT_EQ (proxy->getDesignLoadOutcome().failure.reason, reason) << c.name;
         EXPECT_EQ (proxy->getLoadState(), 2) << c.name;
         EXPECT_FALSE (proxy->isLoading()) << c.name;
+    }
+}
+
+TEST_F (HalvoranPanelProxies, AFileWhoseNameTheUnitCannotTakeWholeFailsTheLoadByNameBeforeTheUnitIsCleared)
+{
+    // The unit's file-name field holds 120 bytes: a page of 121 would arrive cut,
+    // without ".html", as a file no link of the site names.
+    const auto web = ownSite().getChildFile ("web");
+    ASSERT_TRUE (web.createDirectory());
+    const auto pageNamed = [&web] (int bytes)
+    {
+        const auto name = juce::String::repeatedString ("p", bytes - 5) + ".html";
+        EXPECT_TRUE (web.getChildFile (name).replaceWithText ("<html/>"));
+        return name;
+    };
+
+    const auto fits = pageNamed (120), tooLong = pageNamed (121);
+    EXPECT_EQ (XHalvoranCPUFileLoadBeginPayload::fileName.width, XWebPageFileName::maxFileNameBytes)
+        << "the pages are named for the field the unit has";
+
+    struct Case { const char* name; juce::String page; juce::String resourcePath; bool loads; };
+    const Case cases[] = {
+        { "a page that fills the field", fits, "styles/BlankImage.png", true },
+        { "a page one byte longer", tooLong, "styles/BlankImage.png", false },
+        { "a resource one byte longer", fits, "styles/" + juce::String::repeatedString ("r", 114), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        link->clearRequests();
+        auto proxy = makeProxy<XHalvoranSMDeviceProxy> (link);
+        XHalvoranWebFileListConfig::Ptr files (new XHalvoranWebFileListConfig());
+        files->XaddConfigFile (web.getChildFile (c.page).getFullPathName(), c.page);
+        files->XaddWebFile ("BlankImage.png", c.resourcePath);
+        XHalvoranPanelImageConfig::Ptr noImages (new XHalvoranPanelImageConfig());
+
+        XLogCapture log (XUtility::XlogError);
+        proxy->beginDesignLoad (20);
+        EXPECT_EQ (proxy->XperformRemoteCommand (20, juce::var (files.get()), juce::var (noImages.get()), "Site"), c.loads)
+            << c.name;
+        proxy->commandPerformed (20, c.loads);
+
+        if (c.loads)
+        {
+            EXPECT_TRUE (link->files.count (c.page) == 1) << c.name << ": sent under the name its links use";
+            continue;
+        }
+
+        const auto refused = c.page == tooLong ? c.page : c.resourcePath;
+        const auto source = c.page == tooLong ? web.getChildFile (c.page).getFullPathName() : juce::String ("BlankImage.png");
+        const auto reason = "cannot send " + source + " as " + refused + ": the name is longer than the 120 bytes the unit takes";
+        EXPECT_TRUE (link->getRequests().empty()) << c.name << ": the unit keeps the site it has";
+        EXPECT_TRUE (log.hasMessage ("XHalvoranSMDeviceProxy::xloadDeviceSMConfig: " + reason))
+            << c.name << ": " << log.getMessages().joinIntoString (" | ");
+        EXPECT_EQ (proxy->getDesignLoadOutcome().state, DesignLoadOutcome::State::failed) << c.name;
+        EXPECT_EQ (proxy->getDesignLoadOutcome().failure.reason, reason) << c.name;
+        EXPECT_EQ (proxy->getLoadState(), 2) << c.name;
     }
 }
 

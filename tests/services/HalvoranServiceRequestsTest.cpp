@@ -218,6 +218,55 @@ TEST_F (HalvoranServiceRequests, EverySettingGoesOutAsItsCommandAndAwaitsA26Byte
     EXPECT_EQ (toHex (frameOf (18), 25, 4), "0A 0B 0C 0D");
 }
 
+TEST_F (HalvoranServiceRequests, ATextThatWouldReachTheDeviceCutIsNeverSentAndTheLogNamesIt)
+{
+    startClients();
+    const auto data = pattern (10);
+    const auto tooLong = [] (int width) { return juce::String::repeatedString ("x", width + 1); };
+    XFakeAddressedParameter nineBytes ("Compressr", 3, 0x0102, 4, 5, 6);
+
+    using Send = std::function<bool (XHalvoranService&, const XDeviceID&)>;
+    struct Case { const char* name; Send send; juce::String named; };
+
+    const Case cases[] = {
+        { "XsendDevicePasswordChangeRequest", [] (XHalvoranService& s, const XDeviceID& r)
+          { return s.XsendDevicePasswordChangeRequest (&r, "secret-password"); }, "The password" },
+        { "XloadTimeZoneToDevice", [&] (XHalvoranService& s, const XDeviceID& r)
+          { return s.XloadTimeZoneToDevice (&r, true, tooLong (80)); }, tooLong (80) },
+        { "XloadRTClockToDevice", [] (XHalvoranService& s, const XDeviceID& r)
+          { return s.XloadRTClockToDevice (&r, "2024-05-06 07:08:09.5"); }, "2024-05-06 07:08:09.5" },
+        { "XloadNetlistInfoToDevice", [&] (XHalvoranService& s, const XDeviceID& r)
+          { return s.XloadNetlistInfoToDevice (&r, 1, tooLong (32)); }, tooLong (32) },
+        { "XloadSchematicInfoToDevice", [&] (XHalvoranService& s, const XDeviceID& r)
+          { return s.XloadSchematicInfoToDevice (&r, 1, tooLong (32)); }, tooLong (32) },
+        { "XreadFileInfoFromDevice", [&] (XHalvoranService& s, const XDeviceID& r)
+          { juce::String hash; juce::uint32 size = 0; return s.XreadFileInfoFromDevice (&r, tooLong (120), hash, size); },
+          tooLong (120) },
+        { "xtcpSendFileLoadCommandSequenceAndGetReply", [&] (XHalvoranService& s, const XDeviceID& r)
+          { return s.XloadSiteManagerConfigToDevice (&r, tooLong (120), "0123456789abcdef0123456789abcdef", data.data(), 10); },
+          tooLong (120) },
+        { "XloadPCImageFileToDevice", [&] (XHalvoranService& s, const XDeviceID& r)
+          { return s.XloadPCImageFileToDevice (&r, tooLong (32), data.data(), 10); }, tooLong (32) },
+        { "XsendDSPWriteCommand", [&] (XHalvoranService& s, const XDeviceID& r)
+          { return s.XsendDSPWriteCommand (&r, &nineBytes, 1); }, "Compressr" },
+        { "XsendDSPReadCommand", [&] (XHalvoranService& s, const XDeviceID& r)
+          { int value = 0; return s.XsendDSPReadCommand (&r, &nineBytes, value); }, "Compressr" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XLogCapture capture (1);
+        EXPECT_FALSE (c.send (service(), receiver)) << c.name;
+
+        const auto lines = capture.getMessages().joinIntoString ("\n");
+        EXPECT_TRUE (lines.contains (c.named)) << c.name << ": " << lines;
+        EXPECT_FALSE (lines.contains ("secret")) << c.name;
+    }
+
+    juce::Thread::sleep (50);
+    EXPECT_EQ (device.getTcpAcceptedCount(), 0) << "nothing reached the device";
+}
+
 TEST_F (HalvoranServiceRequests, ThePasswordTravelsInClearToTheDeviceButNeverReachesTheLog)
 {
     startClients();

@@ -459,6 +459,25 @@ TEST_F (HalvoranServiceSequences, AListOfOtherKindsStillAsksOnceWithCountZero)
     EXPECT_TRUE (log.get().empty());
 }
 
+TEST_F (HalvoranServiceSequences, AListedReadLeavesOutAParameterWhoseModuleNameWouldBeCutAndReadsTheOthers)
+{
+    ScopedParameterMaker maker;
+    startClients();
+
+    XFakeAddressedParameter a ("A", 1, 1, 0, 0, 1), longer ("Compressor", 1, 2, 0, 0, 2), b ("B", 1, 3, 0, 0, 3);
+    XLogCapture capture (1);
+    ASSERT_TRUE (service().XsendDSPReadCommand (&receiver, juce::Array<DSPParameterView*> { &a, &longer, &b }));
+
+    const auto frames = device.getTcpFrames();
+    ASSERT_EQ (frames.size(), 1u);
+    EXPECT_EQ (field (frames[0], 19), 2) << "two records";
+    EXPECT_EQ (toHex (frames[0], 21, 1), "41");
+    EXPECT_EQ (toHex (frames[0], 35, 1), "42") << "the third parameter takes the second record";
+    EXPECT_TRUE (capture.hasMessage ("XHalvoranService->XsendDSPReadCommand: Module definition name \"Compressor\" does not "
+                                     "fit the 8-byte name field. Send Aborted!"));
+    EXPECT_EQ (log.get().size(), 2u);
+}
+
 TEST_F (HalvoranServiceSequences, AListedReadNeedsEntriesAndAParameterMaker)
 {
     startClients();

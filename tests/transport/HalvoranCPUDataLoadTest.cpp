@@ -282,7 +282,7 @@ TEST (HalvoranCPUDataLoad, AReceivedPCDataFrameIsReadInPlaceWhenItsSizeFitsTheBu
     std::vector<juce::uint8> buffer (162, 0);
     XHalvoranCPUPCDataLoadMessage writer;
     ASSERT_TRUE (receive (writer, buffer));
-    ASSERT_TRUE (writer.XloadData ("a-rather-long-file-name-for-the-field.bin", data.data(), 100));
+    ASSERT_TRUE (writer.XloadData ("a-file-name-that-fills-the-field", data.data(), 100));
     ASSERT_EQ (writer.XupdateExtendedMessageLengthAndCRC(), 160u);
 
     XHalvoranCPUPCDataLoadMessage reader;
@@ -292,7 +292,7 @@ TEST (HalvoranCPUDataLoad, AReceivedPCDataFrameIsReadInPlaceWhenItsSizeFitsTheBu
     juce::uint8* view = nullptr;
     juce::uint32 size = 0;
     EXPECT_TRUE (reader.XgetDataSizeAndBufferFromMessage (name, view, size));
-    EXPECT_EQ (name, "a-rather-long-file-name-for-the-");
+    EXPECT_EQ (name, "a-file-name-that-fills-the-field") << "32 bytes, no terminator";
     EXPECT_EQ (view, buffer.data() + 61);
     EXPECT_EQ (size, 100u);
 

@@ -245,7 +245,7 @@ TEST (HalvoranCPUMessages, AFileLoadBeginPadsTheNameAndPlacesHashAndSize)
 {
     XHalvoranCPUFileLoadBeginMessage message;
     allocate (message);
-    message.XloadFileLoadBegin ("panel.html", 0x00012345, "0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE (message.XloadFileLoadBegin ("panel.html", 0x00012345, "0123456789abcdef0123456789abcdef"));
     ASSERT_EQ (message.XupdateMessageLengthAndCRC(), 180);
 
     const auto buffer = bufferOf (message);
@@ -255,14 +255,19 @@ TEST (HalvoranCPUMessages, AFileLoadBeginPadsTheNameAndPlacesHashAndSize)
     EXPECT_EQ (hexAt (buffer, 177, 5), "00 01 23 45 05");
 }
 
-TEST (HalvoranCPUMessages, AFileInformationRequestCarriesTheNameIn120Bytes)
+TEST (HalvoranCPUMessages, AFileInformationRequestCarriesANameOfUpTo120BytesWhole)
 {
     XHalvoranCPUFileInfoReadMessage message;
     allocate (message);
-    message.XloadFileName (juce::String::repeatedString ("n", 130));
+    ASSERT_TRUE (message.XloadFileName (juce::String::repeatedString ("n", 120)));
 
-    const auto buffer = bufferOf (message);
+    auto buffer = bufferOf (message);
     EXPECT_EQ (hexAt (buffer, 25, 120), textHex (std::string (120, 'n')));
+
+    // One byte more would reach the unit as another file's name: none is written.
+    EXPECT_FALSE (message.XloadFileName (juce::String::repeatedString ("n", 121)));
+    buffer = bufferOf (message);
+    EXPECT_EQ (hexAt (buffer, 25, 120), zeros (120));
     EXPECT_EQ (buffer.size(), 146u);
 }
 
@@ -304,9 +309,13 @@ TEST (HalvoranCPUMessages, SmallFieldsAreWrittenAtTheirOffsets)
         { "load type", [] { XHalvoranCPULoadBeginMessage m; allocate (m); m.XloadLoadType (3);
                             return hexAt (bufferOf (m), 25, 2); },
           "03 00" },
-        { "password cut at 8 bytes", [] { XHalvoranCPUPasswordMessage m; allocate (m); m.XloadPassword ("secret-password");
-                                          return hexAt (bufferOf (m), 25, 8); },
+        { "password of 8 bytes", [] { XHalvoranCPUPasswordMessage m; allocate (m); m.XloadPassword ("secret-p");
+                                      return hexAt (bufferOf (m), 25, 8); },
           textHex ("secret-p") },
+        { "longer password never cut", [] { XHalvoranCPUPasswordMessage m; allocate (m);
+                                            return std::to_string (m.XloadPassword ("secret-password")) + " "
+                                                 + hexAt (bufferOf (m), 25, 8); },
+          "0 " + zeros (8) },
         { "DNS address", [&] { XHalvoranCPUDeviceDNSSetupMessage m; allocate (m); m.XloadDNSIP (dns);
                                return hexAt (bufferOf (m), 25, 4); },
           "08 08 04 04" },

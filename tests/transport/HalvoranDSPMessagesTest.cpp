@@ -141,7 +141,7 @@ TEST (HalvoranDSPMessages, AReceivedValueReadsBackWithoutTheWriteFlag)
     EXPECT_EQ (addressOnly.describe(), "GainA 3 0102 4 5 6");
 }
 
-TEST (HalvoranDSPMessages, ModuleNamesAreCutAtEightBytesAndReadUpToTheirEnd)
+TEST (HalvoranDSPMessages, ModuleNamesFillAtMostEightBytesAndAreReadUpToTheirEnd)
 {
     struct Case
     {
@@ -171,16 +171,19 @@ TEST (HalvoranDSPMessages, ModuleNamesAreCutAtEightBytesAndReadUpToTheirEnd)
         EXPECT_EQ (parameter.moduleName.toStdString(), c.expected) << c.name;
     }
 
+    // Cut, a longer name would address another kind of module: the record is refused, its name left empty.
     XFakeAddressedParameter longName { "Compressor", 1, 2, 3, 4, 5 };
     XHalvoranDSPWriteMessage message;
     allocate (message);
-    message.XsetParameterAddressAndValue (&longName, 1);
-    EXPECT_EQ (hexAt (bufferOf (message), 19, 9), "43 6F 6D 70 72 65 73 73 01");
+    EXPECT_FALSE (message.XsetParameterAddressAndValue (&longName, 1));
+    EXPECT_EQ (hexAt (bufferOf (message), 19, 9), "00 00 00 00 00 00 00 00 01");
 
+    XFakeAddressedParameter full { "Equalize", 1, 2, 3, 4, 5 };
+    EXPECT_TRUE (message.XsetParameterAddressAndValue (&full, 1));
     XFakeAddressedParameter readBack;
     juce::uint32 value = 0;
     message.XgetParameterAddressAndValue (&readBack, value);
-    EXPECT_EQ (readBack.moduleName, "Compress");
+    EXPECT_EQ (readBack.moduleName, "Equalize");
 }
 
 TEST (HalvoranDSPMessages, TheCountIsWrittenAtMostSeventyAndSetsTheLength)

@@ -93,6 +93,10 @@ public:
         exist yet. */
     void XrefreshPropertySheet (bool editableFlag);
 
+    /** True when the property sheet shows the edited container, one of its
+        components or a selected cable or pin of it. */
+    bool isShowingInSheet() const;
+
     /** The selection's bounds and size limits, on the container's canvas. */
     void XcomputeSelectionBounds();
 
@@ -187,7 +191,6 @@ private:
 
     void restack (bool toFront);
     void undoLastStep();
-    bool isShowingInSheet() const;
     void clearSheetShowingThis();
 
     XProjectContainer* project = nullptr;

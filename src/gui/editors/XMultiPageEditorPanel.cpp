@@ -23,6 +23,7 @@ namespace
     constexpr int sameNameRow = 119;
     constexpr int deletePageRow = 120;
     constexpr int nameInUseRow = 121;
+    constexpr int nameTooLongRow = 457;
     constexpr int maximumCANPanelsRow = 427;
 
     namespace GUIRow
@@ -177,6 +178,11 @@ void XMultiPageEditorPanel::xdetachCurrentPage()
 
 void XMultiPageEditorPanel::xshowPage (int index)
 {
+    // The sheet follows the page shown: left on the page before, what is typed
+    // into it (a page's password) would go to a page the user no longer sees.
+    const auto* hidden = XgetPageEditor (currentPage);
+    const bool sheetFollows = XisActive() || (hidden != nullptr && hidden->isShowingInSheet());
+
     xdetachCurrentPage();
 
     if (auto* pageEditor = XgetPageEditor (index))
@@ -185,9 +191,14 @@ void XMultiPageEditorPanel::xshowPage (int index)
         currentPage = index;
     }
 
-    if (XgetEditor() != nullptr)
+    if (auto* shown = XgetEditor())
+    {
         if (auto* record = getLayoutRecord())
             XsetZoom ((float) record->getScale());
+
+        if (sheetFollows)
+            shown->XrefreshPropertySheet (shown->isEditable());
+    }
 }
 
 void XMultiPageEditorPanel::XpageSelectedHandler (int row, XBaseObject* page)
@@ -428,7 +439,11 @@ bool XMultiPageEditorPanel::acceptName (const juce::String& name, juce::String& 
         return true;
     }
 
-    if (! XshowQuestionYesNoBox (messageText (nameInUseRow) + unique))
+    // A name too long for where the page goes (a web page's file on the unit)
+    // is answered as a taken one: with the free name that fits.
+    const bool fits = container == nullptr || container->XdoesNameFit (name);
+
+    if (! XshowQuestionYesNoBox (messageText (fits ? nameInUseRow : nameTooLongRow) + unique))
         return false;
 
     accepted = unique;

@@ -1,5 +1,6 @@
 #include "transport/compact/XHalvoranCPUDataLoadMessages.h"
 
+#include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
 
 #include <cstring>
@@ -13,9 +14,9 @@ namespace
     constexpr juce::uint64 pcDataFrameOverhead = HalvoranFrame::payloadOffset + XHalvoranCPUPCDataLoadPayload::dataOffset
                                                + 1;
 
-    void logError (const char* text)
+    void logError (const juce::String& text)
     {
-        XUtility::XlogMessage (XUtility::XlogError, text);
+        XUtility::XlogMessageString (XUtility::XlogError, text);
     }
 }
 
@@ -186,7 +187,15 @@ bool XHalvoranCPUPCDataLoadMessage::XloadData (const juce::String& fileName, con
         return false;
     }
 
-    p->writeText (XHalvoranCPUPCDataLoadPayload::fileName, fileName);
+    // The unit stores the data under this name: a cut one would be another file.
+    if (! p->writeWholeText (XHalvoranCPUPCDataLoadPayload::fileName, fileName))
+    {
+        logError ("XHalvoranCPUPCDataLoadMessage->XloadData: File name \"" + XUtility::escapeForLog (fileName)
+                  + "\" does not fit the " + juce::String (XHalvoranCPUPCDataLoadPayload::fileName.width)
+                  + "-byte name field. Command aborted!");
+        return false;
+    }
+
     p->writeUInt32 (XHalvoranCPUPCDataLoadPayload::dataSize, size);
 
     if (size > 0)

@@ -186,8 +186,9 @@ public:
     juce::uint16 XgetMessageLength() const override          { return HalvoranFrame::extendedLengthMark; }
     juce::uint16 XgetMessageBufferSize() const override      { return HalvoranFrame::extendedLengthMark; }
 
-    /** File name (cut at 32 bytes), size, then size bytes at offset 61. False,
-        writing nothing, when size + 62 bytes do not fit in the buffer. */
+    /** File name (32 bytes), size, then size bytes at offset 61. False when
+        size + 62 bytes do not fit in the buffer, writing nothing, or when the
+        name does not fit its field whole, logged with the name. */
     bool XloadData (const juce::String& fileName, const juce::uint8* source, juce::uint32 size);
 
     /** The file name, a view of the data (offset 61) and its size. False

@@ -135,6 +135,12 @@ void XHalvoranCPUPayload::writeText (Field field, const juce::String& text)
         XUtility::XcopyStringToFixedBuffer (p, field.width, text);
 }
 
+bool XHalvoranCPUPayload::writeWholeText (Field field, const juce::String& text)
+{
+    auto* p = at (field);
+    return p != nullptr && XUtility::XcopyWholeStringToFixedBuffer (p, field.width, text);
+}
+
 void XHalvoranCPUPayload::readBytes (Field field, juce::uint8* destination) const
 {
     if (const auto* p = at (field); p != nullptr && destination != nullptr)

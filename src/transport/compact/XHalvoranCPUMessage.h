@@ -62,8 +62,14 @@ public:
         without trusting it. */
     juce::String readText (Field field) const;
 
-    /** The text's UTF-8 bytes cut at the width, padded with zero bytes. */
+    /** A text that is only shown: its UTF-8 bytes, cut after the last whole
+        character that fits, padded with zero bytes. */
     void writeText (Field field, const juce::String& text);
+
+    /** A text a cut would change the meaning of (a file name, a hash, a
+        password): written whole and true, or, when it does not fit, an empty
+        field and false. False also while unbound. */
+    bool writeWholeText (Field field, const juce::String& text);
 
     /** Copies the field's width of bytes out or in; null does nothing. */
     void readBytes (Field field, juce::uint8* destination) const;

@@ -29,10 +29,10 @@ void XHalvoranCPULoadBeginMessage::XloadLoadType (juce::uint8 type)
     p->writeByte (XHalvoranCPULoadBeginPayload::loadType, type);
 }
 
-void XHalvoranCPUPasswordMessage::XloadPassword (const juce::String& password)
+bool XHalvoranCPUPasswordMessage::XloadPassword (const juce::String& password)
 {
-    if (auto* p = fields())
-        p->writeText (XHalvoranCPUPasswordPayload::password, password);
+    auto* p = fields();
+    return p != nullptr && p->writeWholeText (XHalvoranCPUPasswordPayload::password, password);
 }
 
 void XHalvoranCPUDeviceDNSSetupMessage::XloadDNSIP (const juce::uint8* address)
@@ -41,10 +41,10 @@ void XHalvoranCPUDeviceDNSSetupMessage::XloadDNSIP (const juce::uint8* address)
         p->writeBytes (XHalvoranCPUDeviceDNSSetupPayload::dnsAddress, address);
 }
 
-void XHalvoranCPURTCMessage::XloadClockText (const juce::String& text)
+bool XHalvoranCPURTCMessage::XloadClockText (const juce::String& text)
 {
-    if (auto* p = fields())
-        p->writeText (XHalvoranCPURTCPayload::clockText, text);
+    auto* p = fields();
+    return p != nullptr && p->writeWholeText (XHalvoranCPURTCPayload::clockText, text);
 }
 
 void XHalvoranCPURTCMessage::XreadClockText (juce::String& text) const
@@ -66,13 +66,15 @@ void XHalvoranCPUDeviceNameMessage::XreadDeviceName (juce::String& name) const
 }
 
 //==============================================================================
-void XHalvoranCPUNetlistInfoMessage::XloadNetlistInfo (juce::uint32 size, const juce::String& hash)
+bool XHalvoranCPUNetlistInfoMessage::XloadNetlistInfo (juce::uint32 size, const juce::String& hash)
 {
-    if (auto* p = fields())
-    {
-        p->writeUInt32 (XHalvoranCPUNetlistInfoPayload::size, size);
-        p->writeText (XHalvoranCPUNetlistInfoPayload::hash, hash);
-    }
+    auto* p = fields();
+
+    if (p == nullptr)
+        return false;
+
+    p->writeUInt32 (XHalvoranCPUNetlistInfoPayload::size, size);
+    return p->writeWholeText (XHalvoranCPUNetlistInfoPayload::hash, hash);
 }
 
 void XHalvoranCPUNetlistInfoMessage::XreadNetlistInfo (juce::uint32& size, juce::String& hash) const
@@ -84,13 +86,15 @@ void XHalvoranCPUNetlistInfoMessage::XreadNetlistInfo (juce::uint32& size, juce:
     }
 }
 
-void XHalvoranCPUSchematicInfoMessage::XloadSchematicInfo (juce::uint32 size, const juce::String& hash)
+bool XHalvoranCPUSchematicInfoMessage::XloadSchematicInfo (juce::uint32 size, const juce::String& hash)
 {
-    if (auto* p = fields())
-    {
-        p->writeUInt32 (XHalvoranCPUSchematicInfoPayload::size, size);
-        p->writeText (XHalvoranCPUSchematicInfoPayload::hash, hash);
-    }
+    auto* p = fields();
+
+    if (p == nullptr)
+        return false;
+
+    p->writeUInt32 (XHalvoranCPUSchematicInfoPayload::size, size);
+    return p->writeWholeText (XHalvoranCPUSchematicInfoPayload::hash, hash);
 }
 
 void XHalvoranCPUSchematicInfoMessage::XreadSchematicInfo (juce::uint32& size, juce::String& hash) const
@@ -152,28 +156,35 @@ void XHalvoranCPUPresetEnableMaskMessage::XloadPresetEnableMask (const juce::uin
         p->writeBytes (XHalvoranCPUPresetEnableMaskPayload::mask, mask);
 }
 
-void XHalvoranCPUDeviceTimeZoneSetupMessage::XloadTimeZone (bool useNTP, const juce::String& timeZone)
+bool XHalvoranCPUDeviceTimeZoneSetupMessage::XloadTimeZone (bool useNTP, const juce::String& timeZone)
 {
-    if (auto* p = fields())
-    {
-        p->writeByte (XHalvoranCPUDeviceTimeZoneSetupPayload::ntp, useNTP ? 1 : 0);
-        p->writeText (XHalvoranCPUDeviceTimeZoneSetupPayload::timeZone, timeZone);
-    }
+    auto* p = fields();
+
+    if (p == nullptr)
+        return false;
+
+    p->writeByte (XHalvoranCPUDeviceTimeZoneSetupPayload::ntp, useNTP ? 1 : 0);
+    return p->writeWholeText (XHalvoranCPUDeviceTimeZoneSetupPayload::timeZone, timeZone);
 }
 
-void XHalvoranCPUFileInfoReadMessage::XloadFileName (const juce::String& fileName)
+bool XHalvoranCPUFileInfoReadMessage::XloadFileName (const juce::String& fileName)
 {
-    if (auto* p = fields())
-        p->writeText (XHalvoranCPUFileInfoReadPayload::fileName, fileName);
+    auto* p = fields();
+    return p != nullptr && p->writeWholeText (XHalvoranCPUFileInfoReadPayload::fileName, fileName);
 }
 
-void XHalvoranCPUFileLoadBeginMessage::XloadFileLoadBegin (const juce::String& fileName, juce::uint32 size,
+bool XHalvoranCPUFileLoadBeginMessage::XloadFileLoadBegin (const juce::String& fileName, juce::uint32 size,
                                                            const juce::String& hash)
 {
-    if (auto* p = fields())
-    {
-        p->writeText (XHalvoranCPUFileLoadBeginPayload::fileName, fileName);
-        p->writeText (XHalvoranCPUFileLoadBeginPayload::hash, hash);
-        p->writeUInt32 (XHalvoranCPUFileLoadBeginPayload::size, size);
-    }
+    auto* p = fields();
+
+    if (p == nullptr)
+        return false;
+
+    p->writeUInt32 (XHalvoranCPUFileLoadBeginPayload::size, size);
+
+    // Both written, so that neither field keeps a part of an earlier text.
+    const bool nameWhole = p->writeWholeText (XHalvoranCPUFileLoadBeginPayload::fileName, fileName);
+    const bool hashWhole = p->writeWholeText (XHalvoranCPUFileLoadBeginPayload::hash, hash);
+    return nameWhole && hashWhole;
 }

@@ -5,8 +5,11 @@
 /*
     The CPU messages whose payload is a fixed layout behind the CPU header,
     and their payloads. Field constants give the frame offsets and widths of
-    the wire layout. Texts are written cut at their width and padded with zero
-    bytes; they are read up to the first 0x00 or 0xFF byte.
+    the wire layout. Texts are padded with zero bytes and read up to the first
+    0x00 or 0xFF byte. A shown text (a device name) is cut after its last whole
+    character that fits; one that a cut would change (a file name, a hash, a
+    password, a time zone, a clock text) is refused whole: its setter leaves
+    the field empty and answers false, and the caller sends nothing.
 
     Each message creates its payload and finds it again by its class: an
     operation on a message whose payload is missing, of another class or not
@@ -157,7 +160,7 @@ class XHalvoranCPUPasswordMessage : public HalvoranCPUMessageOf<XHalvoranCPUPass
 {
 public:
     XHalvoranCPUPasswordMessage() = default;
-    void XloadPassword (const juce::String& password);
+    bool XloadPassword (const juce::String& password);
 };
 
 class XHalvoranCPUDeviceDNSSetupMessage : public HalvoranCPUMessageOf<XHalvoranCPUDeviceDNSSetupPayload>
@@ -173,7 +176,7 @@ class XHalvoranCPURTCMessage : public HalvoranCPUMessageOf<XHalvoranCPURTCPayloa
 {
 public:
     XHalvoranCPURTCMessage() = default;
-    void XloadClockText (const juce::String& text);
+    bool XloadClockText (const juce::String& text);
     void XreadClockText (juce::String& text) const;
 };
 
@@ -189,7 +192,7 @@ class XHalvoranCPUNetlistInfoMessage : public HalvoranCPUMessageOf<XHalvoranCPUN
 {
 public:
     XHalvoranCPUNetlistInfoMessage() = default;
-    void XloadNetlistInfo (juce::uint32 size, const juce::String& hash);
+    bool XloadNetlistInfo (juce::uint32 size, const juce::String& hash);
     void XreadNetlistInfo (juce::uint32& size, juce::String& hash) const;
 };
 
@@ -197,7 +200,7 @@ class XHalvoranCPUSchematicInfoMessage : public HalvoranCPUMessageOf<XHalvoranCP
 {
 public:
     XHalvoranCPUSchematicInfoMessage() = default;
-    void XloadSchematicInfo (juce::uint32 size, const juce::String& hash);
+    bool XloadSchematicInfo (juce::uint32 size, const juce::String& hash);
     void XreadSchematicInfo (juce::uint32& size, juce::String& hash) const;
 };
 
@@ -235,19 +238,19 @@ class XHalvoranCPUDeviceTimeZoneSetupMessage : public HalvoranCPUMessageOf<XHalv
 {
 public:
     XHalvoranCPUDeviceTimeZoneSetupMessage() = default;
-    void XloadTimeZone (bool useNTP, const juce::String& timeZone);
+    bool XloadTimeZone (bool useNTP, const juce::String& timeZone);
 };
 
 class XHalvoranCPUFileInfoReadMessage : public HalvoranCPUMessageOf<XHalvoranCPUFileInfoReadPayload>
 {
 public:
     XHalvoranCPUFileInfoReadMessage() = default;
-    void XloadFileName (const juce::String& fileName);
+    bool XloadFileName (const juce::String& fileName);
 };
 
 class XHalvoranCPUFileLoadBeginMessage : public HalvoranCPUMessageOf<XHalvoranCPUFileLoadBeginPayload>
 {
 public:
     XHalvoranCPUFileLoadBeginMessage() = default;
-    void XloadFileLoadBegin (const juce::String& fileName, juce::uint32 size, const juce::String& hash);
+    bool XloadFileLoadBegin (const juce::String& fileName, juce::uint32 size, const juce::String& hash);
 };

@@ -8,9 +8,10 @@ using namespace HalvoranDSPRecord;
 
 namespace
 {
-    void writeAddressRecord (juce::uint8* record, const DSPParameterView& identifier, bool isWrite)
+    bool writeAddressRecord (juce::uint8* record, const DSPParameterView& identifier, bool isWrite)
     {
-        XUtility::XcopyStringToFixedBuffer (record + nameOffset, nameWidth, identifier.XgetModuleDefinitionName());
+        const bool nameWhole = XUtility::XcopyWholeStringToFixedBuffer (record + nameOffset, nameWidth,
+                                                                        identifier.XgetModuleDefinitionName());
         record[moduleTypeOffset] = identifier.XgetModuleType();
 
         const auto moduleID = (juce::uint16) (identifier.XgetModuleID() & moduleIDMask);
@@ -19,6 +20,7 @@ namespace
         record[channelOffset] = identifier.XgetChannelID();
         record[auxOffset] = identifier.XgetAuxID();
         record[parameterOffset] = identifier.XgetParamID();
+        return nameWhole;
     }
 
     void readAddressRecord (const juce::uint8* record, DSPParameterView& identifier)
@@ -49,10 +51,9 @@ void XHalvoranDSPReadPayload::XinitializePayload (juce::uint8* buffer, int buffe
     position = (juce::uint16) (position + recordSize);
 }
 
-void XHalvoranDSPReadPayload::writeAddress (const DSPParameterView& identifier)
+bool XHalvoranDSPReadPayload::writeAddress (const DSPParameterView& identifier)
 {
-    if (record != nullptr)
-        writeAddressRecord (record, identifier, writeRecord);
+    return record != nullptr && writeAddressRecord (record, identifier, writeRecord);
 }
 
 void XHalvoranDSPReadPayload::readAddress (DSPParameterView& identifier) const
@@ -128,13 +129,14 @@ bool XHalvoranDSPMessage::XinitializeMessage (juce::uint16& position, juce::uint
     return initialised;
 }
 
-void XHalvoranDSPMessage::XwriteNextParameterAddress (juce::uint8*& position, const DSPParameterView* identifier)
+bool XHalvoranDSPMessage::XwriteNextParameterAddress (juce::uint8*& position, const DSPParameterView* identifier)
 {
     if (identifier == nullptr || position == nullptr)
-        return;
+        return false;
 
-    writeAddressRecord (position, *identifier, false);
+    const bool whole = writeAddressRecord (position, *identifier, false);
     position += addressSize;
+    return whole;
 }
 
 void XHalvoranDSPMessage::XreadNextParameterAddress (const juce::uint8*& position, DSPParameterView* identifier)
@@ -158,10 +160,10 @@ XHalvoranDSPReadPayload* XHalvoranDSPReadMessage::boundRecord() const noexcept
     return record != nullptr && record->isBound() ? record : nullptr;
 }
 
-void XHalvoranDSPReadMessage::XsetParameterAddress (const DSPParameterView* identifier)
+bool XHalvoranDSPReadMessage::XsetParameterAddress (const DSPParameterView* identifier)
 {
-    if (auto* record = boundRecord(); record != nullptr && identifier != nullptr)
-        record->writeAddress (*identifier);
+    auto* record = boundRecord();
+    return record != nullptr && identifier != nullptr && record->writeAddress (*identifier);
 }
 
 void XHalvoranDSPReadMessage::XgetParameterAddress (DSPParameterView* identifier) const
@@ -170,15 +172,15 @@ void XHalvoranDSPReadMessage::XgetParameterAddress (DSPParameterView* identifier
         record->readAddress (*identifier);
 }
 
-void XHalvoranDSPWriteMessage::XsetParameterAddressAndValue (const DSPParameterView* identifier, juce::uint32 value)
+bool XHalvoranDSPWriteMessage::XsetParameterAddressAndValue (const DSPParameterView* identifier, juce::uint32 value)
 {
     auto* record = dynamic_cast<XHalvoranDSPWritePayload*> (boundRecord());
 
     if (record == nullptr || identifier == nullptr)
-        return;
+        return false;
 
-    record->writeAddress (*identifier);
     record->writeValue (value);
+    return record->writeAddress (*identifier);
 }
 
 juce::uint32* XHalvoranDSPWriteMessage::XgetParameterAddressAndValue (DSPParameterView* identifier,
@@ -214,15 +216,15 @@ void HalvoranDSPMultiMessage::XsetParameterCount (juce::uint16 count)
         records->writeCount (count);
 }
 
-void XHalvoranDSPMultiReadMessage::XsetParameterAddressAt (juce::uint16 index, const DSPParameterView* identifier)
+bool XHalvoranDSPMultiReadMessage::XsetParameterAddressAt (juce::uint16 index, const DSPParameterView* identifier)
 {
     auto* records = dynamic_cast<XHalvoranDSPMultiReadPayload*> (boundRecords());
 
     if (records == nullptr || identifier == nullptr)
-        return;
+        return false;
 
     auto* position = records->recordAt (index);
-    XwriteNextParameterAddress (position, identifier);
+    return XwriteNextParameterAddress (position, identifier);
 }
 
 juce::uint16 XHalvoranDSPMultiWriteMessage::XgetParameterCount() const

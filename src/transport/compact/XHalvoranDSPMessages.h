@@ -8,7 +8,9 @@ class DSPParameterView;
 namespace HalvoranDSPRecord
 {
     /** An address record: module definition name (8 bytes), module type,
-        module ID (16 bits, bit 15 the write flag), channel, aux, parameter. */
+        module ID (16 bits, bit 15 the write flag), channel, aux, parameter.
+        The name says which kind of module the device looks for: a longer one
+        is never cut to another, its record is refused. */
     constexpr int addressSize = 14;
 
     /** An address record followed by its 32-bit value. */
@@ -56,8 +58,10 @@ public:
     bool isWriteRecord() const noexcept                   { return writeRecord; }
     bool isBound() const noexcept                         { return record != nullptr; }
 
-    /** Writes the address fields of the identifier, with the write flag of this payload. */
-    void writeAddress (const DSPParameterView& identifier);
+    /** Writes the address fields of the identifier, with the write flag of
+        this payload; false (the name field empty) when the module definition
+        name does not fit whole, or nothing is bound. */
+    bool writeAddress (const DSPParameterView& identifier);
 
     /** Reads the address fields into the identifier. */
     void readAddress (DSPParameterView& identifier) const;
@@ -167,8 +171,9 @@ public:
 
     /** Writes one address record, write flag clear, at position (which must
         have 14 bytes of room) and moves position past it; a null identifier
-        writes nothing. */
-    static void XwriteNextParameterAddress (juce::uint8*& position, const DSPParameterView* identifier);
+        writes nothing. True when the record was written whole: false also
+        when the module definition name does not fit (its field left empty). */
+    static bool XwriteNextParameterAddress (juce::uint8*& position, const DSPParameterView* identifier);
 
     /** Reads one address record at position into the identifier and moves
         position past it; a null identifier reads nothing. */
@@ -181,8 +186,9 @@ class XHalvoranDSPReadMessage : public XHalvoranDSPMessage
 public:
     XHalvoranDSPReadMessage() : XHalvoranDSPReadMessage (std::make_unique<XHalvoranDSPReadPayload>()) {}
 
-    /** Writes the record; the write flag follows the payload (set in a write message). */
-    void XsetParameterAddress (const DSPParameterView* identifier);
+    /** Writes the record; the write flag follows the payload (set in a write
+        message). True when written whole, as XwriteNextParameterAddress. */
+    bool XsetParameterAddress (const DSPParameterView* identifier);
 
     /** Reads the record into the identifier. */
     void XgetParameterAddress (DSPParameterView* identifier) const;
@@ -199,8 +205,9 @@ class XHalvoranDSPWriteMessage : public XHalvoranDSPReadMessage
 public:
     XHalvoranDSPWriteMessage() : XHalvoranDSPReadMessage (std::make_unique<XHalvoranDSPWritePayload>()) {}
 
-    /** The record, write flag set, then the value. */
-    void XsetParameterAddressAndValue (const DSPParameterView* identifier, juce::uint32 value);
+    /** The record, write flag set, then the value. True when written whole,
+        as XwriteNextParameterAddress. */
+    bool XsetParameterAddressAndValue (const DSPParameterView* identifier, juce::uint32 value);
 
     /** Reads the record into the identifier and the value into value; returns
         &value, or null (nothing read) for a null identifier or a frame
@@ -233,8 +240,9 @@ public:
     XHalvoranDSPMultiReadMessage()  { payload = std::make_unique<XHalvoranDSPMultiReadPayload>(); }
 
     /** Writes address record index (write flag clear) when the identifier is
-        given and index is below 70. Leaves the count alone. */
-    void XsetParameterAddressAt (juce::uint16 index, const DSPParameterView* identifier);
+        given and index is below 70. Leaves the count alone. True when written
+        whole, as XwriteNextParameterAddress. */
+    bool XsetParameterAddressAt (juce::uint16 index, const DSPParameterView* identifier);
 };
 
 /** A multi write, and the answer to a multi read: up to 70 records with values (L = 20 + 18 n). */

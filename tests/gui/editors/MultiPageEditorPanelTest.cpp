@@ -6,13 +6,16 @@
 #include "compile/XCompileClasses.h"
 #include "containers/XCANControllerContainer.h"
 #include "containers/XControlPanelCANContainer.h"
+#include "containers/XControlPanelContainer.h"
 #include "containers/XContainerClasses.h"
+#include "containers/XWebPageFileName.h"
 #include "controllogic/XControlLogicClasses.h"
 #include "devices/XDeviceClasses.h"
 #include "devices/XHalvoranSMDevice.h"
 #include "foundation/XTextLookup.h"
 #include "gui/editors/XEditorClasses.h"
 #include "gui/editors/XMultiPageEditorPanel.h"
+#include "gui/editors/XObjectPropertyDisplay.h"
 #include "gui/editors/XSM3rdPartyControlEditor.h"
 #include "gui/editors/XSchedulerEditor.h"
 #include "gui/editors/XSiteManagerEditorPanel.h"
@@ -541,6 +544,21 @@ namespace
 
         int libraryContext() { return XComponentSelectionPanel::XgetInstance().getDisplay().XgetLibraryContext(); }
 
+        /** Types the text into the open page name dialog and presses Ok. */
+        static void typeAndPress (const juce::String& text)
+        {
+            auto* dialog = XAsyncUserInputDialog::XgetInstance();
+            findIn<XTextEditor> (*dialog)->setText (text);
+            press (*dialog, "Ok");
+        }
+
+        /** The name of the web page at the position. */
+        juce::String pageName (int n)
+        {
+            int index = n;
+            return dynamic_cast<XNamedComponent&> (*device.XgetWebServerContainer()->XgetNextChild (index)).XgetName();
+        }
+
         XScopedTextTables texts;
         XHalvoranSMDevice device;
         XSiteManagerEditorPanel panel { nullptr };
@@ -605,20 +623,6 @@ TEST_F (SiteManagerPanel, OpensAsTheChildPanelOfItsDevice)
 
 TEST_F (SiteManagerPanel, ARenameToTheHomePagesNameOrToAnotherPagesFileIsAnsweredWithAFreeName)
 {
-    const auto typeAndPress = [] (const juce::String& text)
-    {
-        auto* dialog = XAsyncUserInputDialog::XgetInstance();
-        findIn<XTextEditor> (*dialog)->setText (text);
-        press (*dialog, "Ok");
-    };
-
-    auto* webServer = device.XgetWebServerContainer();
-    const auto pageName = [webServer] (int n)
-    {
-        int index = n;
-        return dynamic_cast<XNamedComponent&> (*webServer->XgetNextChild (index)).XgetName();
-    };
-
     panel.XaddPageRequest();
     typeAndPress ("A B");
     ASSERT_EQ (panel.XgetPageCount(), 2);
@@ -643,4 +647,78 @@ TEST_F (SiteManagerPanel, ARenameToTheHomePagesNameOrToAnotherPagesFileIsAnswere
     }
 
     closePageDialogs();
+}
+
+TEST_F (SiteManagerPanel, ANameWhosePageFileTheUnitCannotTakeIsAnsweredWithAFreeNameThatFits)
+{
+    const auto stem = juce::String::repeatedString ("Reception ", 12) + "Lobby ";
+    const auto typed = stem + "East";
+    const auto offered = typed.substring (0, XWebPageFileName::maxFileNameBytes - 5);
+
+    // Added: the question offers the name that fits, and Yes takes it.
+    boxes.answers = { true };
+    panel.XaddPageRequest();
+    typeAndPress (typed);
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].message, message (457) + offered);
+    ASSERT_EQ (panel.XgetPageCount(), 2);
+    EXPECT_EQ (pageName (1), offered);
+
+    // Renamed through the list: answered the same way; No keeps the old name.
+    const auto firstName = pageName (0);
+    panel.getPageList().XselectPage (0);
+    boxes.shown.clear();
+    boxes.answers = { false };
+    panel.XrenamePageRequest();
+    typeAndPress (stem + "West");
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_TRUE (boxes.shown[0].message.startsWith (message (457))) << boxes.shown[0].message;
+    EXPECT_EQ (pageName (0), firstName);
+
+    // Renamed through the property sheet: refused with its reason.
+    boxes.shown.clear();
+    int firstIndex = 0;
+    auto* first = dynamic_cast<XNamedComponent*> (device.XgetWebServerContainer()->XgetNextChild (firstIndex));
+    ASSERT_NE (first, nullptr);
+    EXPECT_FALSE (first->XsetPropertyValue (1, stem + "West"));
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_EQ (boxes.shown[0].message, message (458));
+    EXPECT_EQ (pageName (0), firstName);
+
+    closePageDialogs();
+}
+
+TEST_F (SiteManagerPanel, APasswordTypedInTheSheetGoesToThePageSelectedInTheList)
+{
+    constexpr int passwordRow = 70;
+    auto* webServer = device.XgetWebServerContainer();
+    webServer->XcreateDefaultChild();
+    const auto pageAt = [webServer] (int n)
+    {
+        int index = n;
+        return dynamic_cast<XControlPanelContainer*> (webServer->XgetNextChild (index));
+    };
+
+    ASSERT_NE (pageAt (1), nullptr);
+
+    // Opened as the user opens the device, and brought to the front as the main
+    // window does: the sheet shows the first page.
+    root.XeditContainerRequest (9, 0, &device, 0);
+    auto* opened = dynamic_cast<XSiteManagerEditorPanel*> (root.getChildEditorPanel (9));
+    ASSERT_NE (opened, nullptr);
+    struct Closing { XEditorPanel& top; ~Closing() { top.XremoveChildEditorPanel (9); } } closing { root };
+    root.XactivatePanel (opened);
+    auto& sheet = XObjectPropertyPanel::XgetInstance().getSheet();
+    ASSERT_EQ (sheet.getShownObject(), pageAt (0));
+
+    opened->getPageList().XselectPage (1);
+    ASSERT_EQ (opened->XgetCurrentPage(), 1);
+    EXPECT_EQ (sheet.getShownObject(), pageAt (1)) << "the sheet shows the page the list selects";
+
+    sheet.getWidget (passwordRow).XnotifyPropertyDataChanged ("lobby-only");
+    EXPECT_EQ (pageAt (1)->getPassword(), "lobby-only");
+    EXPECT_EQ (pageAt (0)->getPassword(), "") << "the first page stays open to all";
+
+    opened->getPageList().XselectPage (0);
+    EXPECT_EQ (sheet.getShownObject(), pageAt (0)) << "and back";
 }
