@@ -85,13 +85,14 @@ namespace
 
             // Each device answers from its store, but a recall only as the test lets it: it
             // holds the device's thread meanwhile, so the device takes nothing else either.
-            devices.getRack().setAnswerer ([this] (const XFakeRackStore::Bytes& frame)
+            recallAnswering = devices.getRack().answerWith ([this] (const XFakeRackStore::Bytes& frame)
             {
                 return isRecall (frame) ? answerRecall (store.answer (frame), XFakeRackDevice::frame ("Error"))
                                         : store.answer (frame);
             });
 
-            devices.getCompact().setAnswer ([this] (const XFakeCompactStore::Bytes& frame) -> std::optional<XFakeCompactStore::Bytes>
+            compactAnswering = devices.getCompact().answerWith ([this] (const XFakeCompactStore::Bytes& frame)
+                                                                -> std::optional<XFakeCompactStore::Bytes>
             {
                 if (! isRecall (frame))
                     return compactStore.answer (frame);
@@ -101,12 +102,10 @@ namespace
             });
         }
 
-        // The devices' threads answer through the fixture until the answers are taken away.
+        // A recall still held lets the device's thread go, so that the answers can end.
         void TearDown() override
         {
             recallsHeld = false;
-            devices.getCompact().setAnswer ({});
-            devices.getRack().setAnswerer ({});
             DeviceAnswerRoad::TearDown();
         }
 
@@ -150,6 +149,10 @@ namespace
         XFakeCompactStore compactStore { devices.getCompact() };
         std::atomic<bool> recallsHeld { false }, refuseRecalls { false };
         std::atomic<int> recallsArrived { 0 };
+
+        // The devices answer through the fixture while these live; they go before what they read.
+        XFakeRackDevice::Answering recallAnswering;
+        XFakeCompactDevice::Answering compactAnswering;
     };
 }
 
@@ -203,7 +206,7 @@ namespace
         explicit SecondRack (int rackServicePort)
             : store (XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset)
         {
-            device.setAnswerer ([this] (const XFakeRackStore::Bytes& frame) { return store.answer (frame); });
+            answering = device.answerWith ([this] (const XFakeRackStore::Bytes& frame) { return store.answer (frame); });
             device.setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
             device.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", {
                 { "/Int/SrcMac", mac }, { "/Int/DestMac", "00-00-00-00-00-00" }, { "/Sys/Ip", "127.0.0.1" },
@@ -233,7 +236,6 @@ namespace
         {
             stopping = true;
             beater.join();
-            device.setAnswerer ({});
         }
 
         bool isReady() const        { return device.isListening() && updates.isListening(); }
@@ -252,6 +254,9 @@ namespace
     private:
         XFakeRackStore store;
         XFakeRackDevice device, updates;
+
+        // The device answers from the store while this lives; it goes first.
+        XFakeRackDevice::Answering answering;
         std::atomic<bool> stopping { false };
         std::thread beater;
     };
@@ -274,7 +279,8 @@ namespace
         void SetUp() override
         {
             DeviceAnswerRoad::SetUp();
-            devices.getCompact().setAnswer ([this] (const XFakeCompactStore::Bytes& frame) { return compactStore.answer (frame); });
+            compactAnswering = devices.getCompact().answerWith ([this] (const XFakeCompactStore::Bytes& frame)
+                                                                { return compactStore.answer (frame); });
 
             if (GetParam() > 1)
                 secondRack = std::make_unique<SecondRack> (servicePort ("RACK_SERVICE_PORT"));
@@ -282,7 +288,6 @@ namespace
 
         void TearDown() override
         {
-            devices.getCompact().setAnswer ({});
             secondRack.reset();
             DeviceAnswerRoad::TearDown();
         }
@@ -430,6 +435,9 @@ namespace
         XFakeCompactStore compactStore { devices.getCompact() };
         std::unique_ptr<SecondRack> secondRack;
         int warningsShown = 0, noticesShown = 0;
+
+        // The compact device answers from its store while this lives; it goes before the store.
+        XFakeCompactDevice::Answering compactAnswering;
     };
 }
 
