@@ -397,7 +397,7 @@ void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemId)
         return;
     }
 
-    if (preset != noPreset && ! project->XapplyPresetToDSPDevices (false, preset))
+    if (preset != noPreset && ! project->XapplyPresetToDSPDevices (preset))
     {
         showStoredPreset();
         XshowWarningOkCancelBox (messageText (MessageRows::presetFailedDesign));
