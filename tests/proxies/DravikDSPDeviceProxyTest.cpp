@@ -1430,3 +1430,40 @@ TEST_F (WatchedRack, ALoadRightAfterGoingBackToDesignModeWaitsForTheDeactivatedC
     EXPECT_EQ (framesStartingFrom (device, before, "Run /Dev/NetlistRun"), 1u) << "the load did not reach the rack";
     EXPECT_TRUE (device.waitForAccepted (2)) << "the load went on a connection of its own";
 }
+
+TEST_F (WatchedRack, ALoadWaitingForAnInactiveConnectionEndsWithTheApplicationWithoutATickToRetireIt)
+{
+    // At the application's end the clients leave the connection inactive and no tick retires it: what
+    // ends the wait is the worker pool asking the load's thread to exit, or the proxy's retirement
+    // (last, as a retired proxy waits for nothing).
+    struct Case { const char* name; std::function<void (juce::Thread&)> endApplication; };
+    const Case cases[] = {
+        { "the worker is asked to exit", [] (juce::Thread& worker) { worker.signalThreadShouldExit(); } },
+        { "the proxy retires",           [this] (juce::Thread&) { dsp().retire(); } },
+    };
+
+    struct Load final : juce::Thread
+    {
+        explicit Load (std::function<void()> loadToRun) : juce::Thread ("load"), work (std::move (loadToRun)) {}
+        void run() override                 { work(); ended = true; }
+
+        std::function<void()> work;
+        std::atomic<bool> ended { false };
+    };
+
+    for (const auto& c : cases)
+    {
+        XDravikService::getInstance().getControlClient()->XdeactivateAllConnections();
+        Load load ([this] { design.push (dsp(), 14, false); });
+        ASSERT_TRUE (load.startThread());
+        juce::Thread::sleep (300);
+        ASSERT_FALSE (load.ended) << c.name << ": the load did not wait for the inactive connection";
+
+        const auto endedAt = juce::Time::getMillisecondCounterHiRes();
+        c.endApplication (load);
+        EXPECT_TRUE (XProxyTestSupport::waitUntil ([&] { return load.ended.load(); }, 5000))
+            << c.name << ": the load still waits for a tick that will not come";
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - endedAt, 5000.0) << c.name;
+        load.stopThread (XSystemSettings::XgetSystemSettings().loadStepTimeoutMilliseconds() + 5000);
+    }
+}
