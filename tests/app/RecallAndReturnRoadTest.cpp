@@ -1,6 +1,7 @@
 // The roads of a preset recalled online and of a rack that comes back: a recall
 // is reported done only once the device took it, on a rack and on a compact DSP
-// device; a rack that stalls and restarts empty after a recall, refusing the
+// device, and one the device holds unanswered ends by the load step's time-out;
+// a rack that stalls and restarts empty after a recall, refusing the
 // connection a second recall asks for while it starts, in a project with other
 // devices, is found again and its loss is named once.
 
@@ -34,8 +35,23 @@ namespace
     class DeviceAnswerRoad : public RackDesignRoad
     {
     protected:
-        /** Opens the title bar's preset list and chooses the preset below the one chosen now. */
+        /** Opens the title bar's preset list and chooses the entry below the one chosen now. */
         void chooseNextPreset (XTestDisplay::WindowId window)
+        {
+            chooseEntryDown (window, 1);
+        }
+
+        /** After a recall some devices did not take, the list names them and has no entry chosen:
+            chooses the preset of the list's first entry below "Select Preset", as the user who tries
+            the same preset again does. */
+        void chooseFirstPresetAgain (XTestDisplay::WindowId window)
+        {
+            chooseEntryDown (window, 2);
+        }
+
+        /** Opens the title bar's preset list, goes down this many entries and chooses the one reached.
+            The list takes no pick while a recall waits for the devices: it is opened once it does. */
+        void chooseEntryDown (XTestDisplay::WindowId window, int entries)
         {
             ASSERT_TRUE (waitBeating ([&]
             {
@@ -43,7 +59,9 @@ namespace
                 return display.waitForViewableWindow (menuWindowTitle, inputAnswerMs) != 0;
             }, startTimeoutMs)) << "the preset list did not open";
 
-            xdotool ({ "key", "Down" });
+            for (int entry = 0; entry < entries; ++entry)
+                xdotool ({ "key", "Down" });
+
             xdotool ({ "key", "Return" });
         }
 
@@ -156,12 +174,15 @@ namespace
     };
 }
 
-TEST_P (PresetRecallRoad, ARecallIsReportedDoneOnlyOnceTheDeviceTookItAndNotWhenTheDeviceRefusedIt)
+TEST_P (PresetRecallRoad, ARecallIsReportedDoneOnlyOnceTheDeviceTookItNotWhenItRefusedItAndNotLaterThanTheLoadStepTimeOut)
 {
     ASSERT_TRUE (saveFixture (fixture, trimOnly(), 2, projectDevice));
     ASSERT_TRUE (devices.isReady() && updates->isListening());
 
-    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    // A load step's time-out shorter than the device holds a recall below, long enough for every load step.
+    constexpr int loadStepSeconds = 15;
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\" LOAD_STEP_TIMEOUT=\""
+                                + juce::String (loadStepSeconds) + "\"", devices.profile());
     XTestDisplay::WindowId window = 0;
     ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
 
@@ -186,6 +207,21 @@ TEST_P (PresetRecallRoad, ARecallIsReportedDoneOnlyOnceTheDeviceTookItAndNotWhen
     EXPECT_TRUE (waitBeating ([&] { return showsBox (warningTitle); }, startTimeoutMs))
         << "the refused recall was never answered as refused: see " << saveWindowPicture (display, window, "refused-recall");
     EXPECT_FALSE (showsBox (informationTitle)) << "a recall the device refused was reported done";
+    ASSERT_TRUE (pressIn (display, warningTitle, "Return", beatingWait()));
+
+    // The device takes the next recall in and says nothing, its thread held as one that stopped
+    // reading: the recall ends once the load step's time-out has passed, while the device still
+    // holds it, and not behind the device's own time-outs.
+    refuseRecalls = false;
+    recallsHeld = true;
+    ASSERT_NO_FATAL_FAILURE (chooseNextPreset (window));
+    ASSERT_TRUE (waitBeating ([&] { return recallsArrived == 3; }, startTimeoutMs)) << "the device got no third recall";
+    const auto arrivedAt = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (waitBeating ([&] { return showsBox (warningTitle); }, startTimeoutMs))
+        << "the recall the device held was never answered: see " << saveWindowPicture (display, window, "held-recall");
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - arrivedAt, (loadStepSeconds + 10) * 1000.0)
+        << "the recall waited for the device rather than for the load step's time-out";
+    EXPECT_FALSE (showsBox (informationTitle)) << "a recall the device never answered was reported done";
 }
 
 INSTANTIATE_TEST_SUITE_P (Families, PresetRecallRoad, ::testing::Values (Family::rack, Family::compact),
@@ -462,8 +498,9 @@ TEST_P (ReturningRackRoad, ARackThatStallsAndRestartsEmptyAfterARecallIsFoundAga
     switchRackOff();
     ASSERT_TRUE (answerBoxNumber (1)) << "the unanswered recall was not answered";
 
-    // As the warning asks, the user tries again while the rack is still starting: it takes no connection yet.
-    ASSERT_NO_FATAL_FAILURE (chooseNextPreset (window));
+    // As the warning asks, the user tries the same preset again while the rack is still starting: it
+    // takes no connection yet.
+    ASSERT_NO_FATAL_FAILURE (chooseFirstPresetAgain (window));
     ASSERT_TRUE (answerBoxNumber (2)) << "the second recall was not answered";
     EXPECT_EQ (noticesShown, 0) << "a recall the rack never took was reported done";
     EXPECT_EQ (warningsShown, 2);

@@ -315,7 +315,7 @@ TEST (DSPDeviceServices, APresetRecallIsAnsweredUnderTheMappedDevicesNameAndAnUn
         unit.commands.clear();
 
         std::optional<juce::StringArray> notTaken;
-        PresetRecall::Ptr recall = new PresetRecall ([&] (const juce::StringArray& names) { notTaken = names; });
+        PresetRecall::Ptr recall = new PresetRecall ([&] (const juce::StringArray& names, int) { notTaken = names; });
         EXPECT_EQ (fixture.device.recallPreset (3, *recall), c.hasProxy || ! c.mapped) << c.name;
         recall->allAsked();
 

@@ -1275,7 +1275,7 @@ TEST_F (WatchedRack, ARecallIsAnsweredWithWhatTheDeviceMadeOfIt)
         c.arrange();
         const auto before = device.getFrames().size();
         std::optional<juce::StringArray> notTaken;
-        PresetRecall::Ptr recall = new PresetRecall ([&] (const juce::StringArray& names) { notTaken = names; });
+        PresetRecall::Ptr recall = new PresetRecall ([&] (const juce::StringArray& names, int) { notTaken = names; });
         auto answer = recall->ask ("Rack");
         recall->allAsked();
 
