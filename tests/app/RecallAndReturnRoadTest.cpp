@@ -3,7 +3,9 @@
 // device, and one the device holds unanswered ends by the load step's time-out;
 // a rack that stalls and restarts empty after a recall, refusing the
 // connection a second recall asks for while it starts, in a project with other
-// devices, is found again and its loss is named once.
+// devices, is found again and its loss is named once; in the three-device
+// project the compact device that restarts empty later is named in a box that
+// stays until it is answered.
 
 #include "RackDesignRoad.h"
 
@@ -468,6 +470,10 @@ namespace
         static constexpr int projectTypeID = 130001;
         static constexpr const char* lossLine = "no longer holds the design loaded into it";
 
+        // A compact device's restart as long as its own; a box left unanswered longer than one was seen to go.
+        static constexpr int compactRestartMs = 6000;
+        static constexpr int boxStaysMs = 14000;
+
         XFakeCompactStore compactStore { devices.getCompact() };
         std::unique_ptr<SecondRack> secondRack;
         int warningsShown = 0, noticesShown = 0;
@@ -521,6 +527,26 @@ TEST_P (ReturningRackRoad, ARackThatStallsAndRestartsEmptyAfterARecallIsFoundAga
     EXPECT_EQ (noticesShown, 0) << "a recall was reported done";
     EXPECT_EQ (moduleWrites(), 0u) << "a parameter was written to the emptied rack";
     EXPECT_EQ (countInLog (app, lossLine), 1) << "the loss was not named once";
+
+    if (GetParam() < 2)
+        return;
+
+    // In the three-device project, with every box answered, the compact device restarts empty: its loss is
+    // named in a box of its own, which stays until it is answered.
+    ASSERT_TRUE (waitBeating ([&] { answerBox(); return ! showsBox (warningTitle); }, startTimeoutMs)) << "a box stays";
+    const auto warningsBefore = warningsShown;
+    devices.stopCompact();
+    compactStore.clear();
+    waitBeating ([] { return false; }, compactRestartMs);
+    ASSERT_TRUE (devices.startCompact()) << "the compact device could not listen again";
+
+    const auto named = waitBeating ([&] { return countInLog (app, lossLine) > 1 && showsBox (warningTitle); }, startTimeoutMs);
+    EXPECT_TRUE (named) << (countInLog (app, lossLine) > 1 ? "its loss was logged, but no box named it"
+                                                         : "its loss was never found")
+                        << ": see " << saveWindowPicture (display, window, "compact-loss");
+    EXPECT_FALSE (waitBeating ([&] { return ! showsBox (warningTitle); }, boxStaysMs))
+        << "the box that names the lost compact device went by itself";
+    ASSERT_TRUE (answerBoxNumber (warningsBefore + 1)) << "the box that names the lost compact device could not be answered";
 }
 
 INSTANTIATE_TEST_SUITE_P (Racks, ReturningRackRoad, ::testing::Values (1, 2),
