@@ -11,6 +11,7 @@
 
 #include "app/StartUpRegistrations.h"
 #include "compile/XSchematicContainer.h"
+#include "gui/editors/DesignLossWatch.h"
 #include "containers/XBaseDevice.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
@@ -441,6 +442,29 @@ namespace
             return count;
         }
 
+        /** Watches, the devices beating, for this long whether a box of the title shows: the longest
+            time (ms) none showed. A box the application shows again once it went unanswered is
+            missing for a moment; one that was taken away for good, for the rest of the time. */
+        double longestAbsence (const char* title, int timeoutMs)
+        {
+            double longest = 0.0, missingSince = -1.0;
+
+            waitBeating ([&]
+            {
+                const auto now = juce::Time::getMillisecondCounterHiRes();
+
+                if (showsBox (title))
+                    missingSince = -1.0;
+                else if (missingSince < 0.0)
+                    missingSince = now;
+
+                longest = juce::jmax (longest, missingSince < 0.0 ? 0.0 : now - missingSince);
+                return false;
+            }, timeoutMs);
+
+            return longest;
+        }
+
         /** Answers the box that shows, if any, counting warnings. */
         void answerBox()
         {
@@ -544,7 +568,7 @@ TEST_P (ReturningRackRoad, ARackThatStallsAndRestartsEmptyAfterARecallIsFoundAga
     EXPECT_TRUE (named) << (countInLog (app, lossLine) > 1 ? "its loss was logged, but no box named it"
                                                          : "its loss was never found")
                         << ": see " << saveWindowPicture (display, window, "compact-loss");
-    EXPECT_FALSE (waitBeating ([&] { return ! showsBox (warningTitle); }, boxStaysMs))
+    EXPECT_LT (longestAbsence (warningTitle, boxStaysMs), DesignLossWatch::showAgainMilliseconds + 1000.0)
         << "the box that names the lost compact device went by itself";
     ASSERT_TRUE (answerBoxNumber (warningsBefore + 1)) << "the box that names the lost compact device could not be answered";
 }
