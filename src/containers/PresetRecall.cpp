@@ -1,6 +1,6 @@
 #include "containers/PresetRecall.h"
 
-#include <juce_events/juce_events.h>
+#include "foundation/XSystemSettings.h"
 
 PresetRecall::Answer::Answer (PresetRecall::Ptr recallAnswered, const juce::String& nameOfDevice)
     : recall (std::move (recallAnswered)),
@@ -25,7 +25,13 @@ void PresetRecall::Answer::give (bool taken)
 
 //==============================================================================
 PresetRecall::PresetRecall (WhenDone whenDoneToCall)
-    : whenDone (std::move (whenDoneToCall))
+    : PresetRecall (std::move (whenDoneToCall), XSystemSettings::XgetSystemSettings().loadStepTimeoutMilliseconds())
+{
+}
+
+PresetRecall::PresetRecall (WhenDone whenDoneToCall, int answerTimeMilliseconds)
+    : whenDone (std::move (whenDoneToCall)),
+      answerTime (answerTimeMilliseconds)
 {
 }
 
@@ -34,7 +40,8 @@ PresetRecall::Answer::Ptr PresetRecall::ask (const juce::String& deviceName)
     JUCE_ASSERT_MESSAGE_THREAD
     jassert (asking);
 
-    ++unanswered;
+    awaited.add (deviceName);
+    ++asked;
     return new Answer (this, deviceName);
 }
 
@@ -44,11 +51,18 @@ void PresetRecall::allAsked()
 
     asking = false;
     endWhenAllAnswered();
+
+    // A silent device's recall may wait behind its reads, each with a time-out of its own.
+    if (! done)
+        startTimer (answerTime);
 }
 
 void PresetRecall::answered (const juce::String& deviceName, bool taken)
 {
-    --unanswered;
+    if (done)
+        return;
+
+    awaited.remove (awaited.indexOf (deviceName));
 
     if (! taken)
         notTaken.addIfNotAlreadyThere (deviceName);
@@ -58,11 +72,28 @@ void PresetRecall::answered (const juce::String& deviceName, bool taken)
 
 void PresetRecall::endWhenAllAnswered()
 {
-    if (asking || unanswered > 0 || done)
+    if (asking || ! awaited.isEmpty() || done)
         return;
 
+    end();
+}
+
+void PresetRecall::timerCallback()
+{
+    if (done)
+        return;
+
+    for (const auto& name : awaited)
+        notTaken.addIfNotAlreadyThere (name);
+
+    end();
+}
+
+void PresetRecall::end()
+{
     done = true;
+    stopTimer();
 
     if (whenDone != nullptr)
-        whenDone (notTaken);
+        whenDone (notTaken, asked);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <functional>
@@ -15,19 +16,25 @@
     that travels with the recall to the thread that sends it; once every
     device was asked (allAsked) the recall waits for the answers, then calls
     whenDone with the names of the devices that did not take the preset
-    (empty when every device took it, and when none was asked). An Answer let
+    (empty when every device took it, and when none was asked) and how many
+    devices were asked. An Answer let
     go of without being given (a recall refused before it was sent, a command
-    that never ran) counts as not taken, so a recall always ends.
+    that never ran) counts as not taken, so a recall always ends. Nor does it
+    wait on a device that stays silent: once every device was asked it ends
+    within its answer time (the setting LOAD_STEP_TIMEOUT unless another is
+    given), a device that has not answered by then counting as one that did
+    not take the preset; an answer after that changes nothing.
 
     Thread: made, asked and ended on the message thread, where whenDone runs;
     an Answer may be given, and let go of, on any thread. Without a message
     loop the answers never arrive and whenDone never runs.
 */
-class PresetRecall : public juce::ReferenceCountedObject
+class PresetRecall : public juce::ReferenceCountedObject,
+                     private juce::Timer
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<PresetRecall>;
-    using WhenDone = std::function<void (const juce::StringArray& devicesThatDidNotTakeIt)>;
+    using WhenDone = std::function<void (const juce::StringArray& devicesThatDidNotTakeIt, int devicesAsked)>;
 
     /** One device's part in the recall. */
     class Answer : public juce::ReferenceCountedObject
@@ -53,11 +60,13 @@ public:
     };
 
     explicit PresetRecall (WhenDone whenDone);
+    PresetRecall (WhenDone whenDone, int answerTimeMilliseconds);
 
     /** The recall is sent to the device of this name, which answers through the Answer. */
     Answer::Ptr ask (const juce::String& deviceName);
 
-    /** Every device was asked: the recall ends once they all answered. */
+    /** Every device was asked: the recall ends once they all answered, or
+        when the answer time has passed since. */
     void allAsked();
 
     /** Whether whenDone has run. */
@@ -67,9 +76,16 @@ private:
     void answered (const juce::String& deviceName, bool taken);
     void endWhenAllAnswered();
 
+    /** The answer time has passed: the devices still silent did not take it.
+        A silent device's Answer keeps the recall alive until then. */
+    void timerCallback() override;
+    void end();
+
     WhenDone whenDone;
+    const int answerTime;
     juce::StringArray notTaken;
-    int unanswered = 0;
+    juce::StringArray awaited;     // a name once for each of its answers still to come
+    int asked = 0;
     bool asking = true;
     bool done = false;
 

@@ -43,8 +43,9 @@ public:
     virtual void XgetParameterRange (juce::uint16 moduleComponentID, int parameterNumber, double& maximum,
                                      double& minimum, int& rawMaximum, int& rawMinimum, juce::String& unit) = 0;
 
-    /** On the mapped device (onDevice) or in the project's modules. */
-    virtual bool XapplyPreset (bool onDevice, int presetNumber) = 0;
+    /** Applies the preset to the project's modules. The mapped device is
+        asked only through recallPreset, which waits for the device's word. */
+    virtual bool XapplyPreset (int presetNumber) = 0;
 
     /** Recalls the preset on the mapped device, which answers through the
         recall once the device confirmed or failed it (PresetRecall::ask); a

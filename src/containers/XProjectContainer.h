@@ -287,9 +287,11 @@ public:
     /** Appends every rack DSP device; true when there was one. */
     bool XcollectDravikDSPDevices (juce::Array<XBaseDevice*>& list) const;
 
-    /** Every compact DSP, console and rack DSP device applies the preset, also
-        after a refusal; false when any refused, true when there is none. */
-    bool XapplyPresetToDSPDevices (bool onDevice, int presetNumber);
+    /** Every compact DSP, console and rack DSP device applies the preset to
+        its modules, also after a refusal; false when any refused, true when
+        there is none. The devices themselves take a preset only through
+        recallPresetOnDSPDevices. */
+    bool XapplyPresetToDSPDevices (int presetNumber);
 
     /** Every compact DSP, console and rack DSP device recalls the preset on
         the device it is mapped to, each answering through the recall, which

@@ -72,14 +72,14 @@ bool XProjectContainer::XcollectDravikDSPDevices (juce::Array<XBaseDevice*>& lis
     return found;
 }
 
-bool XProjectContainer::XapplyPresetToDSPDevices (bool onDevice, int presetNumber)
+bool XProjectContainer::XapplyPresetToDSPDevices (int presetNumber)
 {
     JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     bool allApplied = true;
 
     for (auto* device : presetHoldingDevices (getChildren()))
-        allApplied = device->XapplyPreset (onDevice, presetNumber) && allApplied;
+        allApplied = device->XapplyPreset (presetNumber) && allApplied;
 
     return allApplied;
 }

@@ -76,11 +76,8 @@ bool DSPDeviceServices::recallPreset (int presetNumber, PresetRecall& recall)
     return mapped == nullptr || recallPresetOnDevice (presetNumber, recall.ask (mapped->XgetDeviceName()));
 }
 
-bool DSPDeviceServices::XapplyPreset (bool onDevice, int presetNumber)
+bool DSPDeviceServices::XapplyPreset (int presetNumber)
 {
-    if (onDevice)
-        return recallPresetOnDevice (presetNumber, nullptr);
-
     for (auto* schematic : getSchematics())
         schematic->XapplyPreset (presetNumber);
 

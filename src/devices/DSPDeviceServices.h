@@ -42,9 +42,8 @@ public:
     void XgetParameterRange (juce::uint16 moduleComponentID, int parameterNumber, double& maximum,
                              double& minimum, int& rawMaximum, int& rawMinimum, juce::String& unit) override;
 
-    /** On the device: the recall of the mapped unit (recallPresetOnDevice);
-        in the project: every schematic applies the preset, always true. */
-    bool XapplyPreset (bool onDevice, int presetNumber) override;
+    /** Every schematic applies the preset; always true. */
+    bool XapplyPreset (int presetNumber) override;
 
     /** The recall of the mapped unit, answered through the recall under the
         mapped device's name; nothing mapped: no part in it, true. */

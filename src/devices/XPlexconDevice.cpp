@@ -327,9 +327,9 @@ void XPlexconDevice::XgetParameterRange (juce::uint16 moduleComponentID, int par
                                                rawMinimum, unit);
 }
 
-bool XPlexconDevice::XapplyPreset (bool onDevice, int presetNumber)
+bool XPlexconDevice::XapplyPreset (int presetNumber)
 {
-    return ! XisDSPDevice() || DSPDeviceServices::XapplyPreset (onDevice, presetNumber);
+    return ! XisDSPDevice() || DSPDeviceServices::XapplyPreset (presetNumber);
 }
 
 bool XPlexconDevice::recallPreset (int presetNumber, PresetRecall& recall)

@@ -130,7 +130,7 @@ public:
     juce::String XgetParameterName (juce::uint16 moduleComponentID, int parameterNumber) override;
     void XgetParameterRange (juce::uint16 moduleComponentID, int parameterNumber, double& maximum,
                              double& minimum, int& rawMaximum, int& rawMinimum, juce::String& unit) override;
-    bool XapplyPreset (bool onDevice, int presetNumber) override;
+    bool XapplyPreset (int presetNumber) override;
     bool recallPreset (int presetNumber, PresetRecall& recall) override;
     bool XhasModulePreset (int presetNumber) override;
     bool XhasModule3rdPartyControls() override;

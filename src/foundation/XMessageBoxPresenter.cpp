@@ -86,6 +86,16 @@ XMessageBoxPresenter* XMessageBoxPresenter::getInstance() noexcept
     return registered.load();
 }
 
+bool XMessageBoxPresenter::showWarningNotice (const juce::String& message, NoticeGone whenGone)
+{
+    showMessageBox (Icon::warning, Buttons::ok, message);
+
+    if (whenGone != nullptr)
+        whenGone (true);
+
+    return true;
+}
+
 void XshowInformationBox (const juce::String& message)
 {
     showThroughPresenter ("XshowInformationBox", Icon::information, Buttons::ok, message);
@@ -99,6 +109,14 @@ bool XshowWarningOkCancelBox (const juce::String& message)
 void showWarningBox (const juce::String& message)
 {
     showThroughPresenter ("showWarningBox", Icon::warning, Buttons::ok, message);
+}
+
+bool showWarningNotice (const juce::String& message, XMessageBoxPresenter::NoticeGone whenGone)
+{
+    if (auto* presenter = presenterFor ("showWarningNotice", message))
+        return presenter->showWarningNotice (message, std::move (whenGone));
+
+    return false;
 }
 
 bool XshowQuestionYesNoBox (const juce::String& message)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /**
     How code below the GUI asks the user something: a modal box with an icon,
     a message and its buttons, a line of text to edit, or a file to open or
@@ -66,6 +68,19 @@ public:
         cancelAnswer for Cancel and Escape. */
     virtual int showYesNoCancelBox (const juce::String& message) = 0;
 
+    /** Called once a warning notice has gone: true when the user dismissed
+        it with its button (or Return or Escape), false when it went without
+        that (closed by the window system or taken off the screen). */
+    using NoticeGone = std::function<void (bool dismissedByUser)>;
+
+    /** A warning with "Ok" alone that does not block the caller: it stays on
+        screen until the user dismisses it, and whenGone runs then (message
+        thread). True when the box is on the screen now; false when it could
+        not be shown (a box that was made is taken away, and whenGone may
+        still be called, with false). This base shows the blocking box and
+        calls whenGone on its answer before it returns. */
+    virtual bool showWarningNotice (const juce::String& message, NoticeGone whenGone);
+
     /** One line of text to edit, with "Ok" and "Cancel". On Ok, text becomes
         the edited text and the answer is true; otherwise text is left as it
         was. A password box shows bullets instead of the characters. */
@@ -95,6 +110,10 @@ bool XshowWarningOkCancelBox (const juce::String& message);
 /** A warning with "Ok" alone under "Warning Detected!", for a refusal that
     leaves the user nothing to choose; returns once it is dismissed. */
 void showWarningBox (const juce::String& message);
+
+/** The warning notice of XMessageBoxPresenter::showWarningNotice; without a
+    presenter it is logged, not shown, and false. */
+bool showWarningNotice (const juce::String& message, XMessageBoxPresenter::NoticeGone whenGone);
 
 /** A question with "Yes" and "No" under "Please Select"; true for "Yes". */
 bool XshowQuestionYesNoBox (const juce::String& message);

@@ -411,7 +411,7 @@ bool XControlBaseComponent::isPresetRecallControl() const
 
 void XControlBaseComponent::recallOnDevices (int preset)
 {
-    PresetRecall::Ptr recall = new PresetRecall ([] (const juce::StringArray& devicesThatDidNotTakeIt)
+    PresetRecall::Ptr recall = new PresetRecall ([] (const juce::StringArray& devicesThatDidNotTakeIt, int)
     {
         if (! devicesThatDidNotTakeIt.isEmpty())
             XshowWarningOkCancelBox (PresetRecallFailure::describe (devicesThatDidNotTakeIt));

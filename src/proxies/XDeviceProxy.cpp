@@ -96,6 +96,12 @@ bool XDeviceProxy::pauseUnlessRetired (int milliseconds)
                                       [this] { return retired; });
 }
 
+bool XDeviceProxy::pauseUnlessEnding (int milliseconds)
+{
+    return ! juce::Thread::currentThreadShouldExit() && pauseUnlessRetired (milliseconds)
+           && ! juce::Thread::currentThreadShouldExit();
+}
+
 //==============================================================================
 bool XDeviceProxy::XupdateDeviceID (const XDeviceID& other)
 {

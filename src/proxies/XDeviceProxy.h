@@ -250,6 +250,10 @@ public:
         when the proxy is retired. */
     bool pauseUnlessRetired (int milliseconds);
 
+    /** pauseUnlessRetired, and false too when the calling thread is asked to
+        exit, as the worker pool asks its workers at the application's end. */
+    bool pauseUnlessEnding (int milliseconds);
+
     /** The network timer's ticks no longer reach the proxy (a report that
         brings it online again starts them anew). Any thread. */
     void stopListeningToTimer();

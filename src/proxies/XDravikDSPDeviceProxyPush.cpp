@@ -110,7 +110,8 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
 
     // A connection left inactive (the project went back to design mode) fails every request until the
     // network timer retires it: the load waits for that rather than fail without reaching the device.
-    service.awaitRetiredControlConnection (device, XSystemSettings::XgetSystemSettings().loadStepTimeoutMilliseconds());
+    service.awaitRetiredControlConnection (device, XSystemSettings::XgetSystemSettings().loadStepTimeoutMilliseconds(),
+                                           [this] (int milliseconds) { return pauseUnlessEnding (milliseconds); });
 
     // What the device answers from here on tells a refusal from silence.
     service.forgetRequestFailure (device->XgetID());

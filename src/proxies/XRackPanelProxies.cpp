@@ -28,10 +28,10 @@ namespace
         bool sendStringCommand (const XDeviceID& d, int command, const juce::String& target, const juce::String& value) override
         { return XDravikService::getInstance().XsendTCPStringCommand (&d, command, target, value); }
 
-        void awaitRetiredConnection (const XDeviceID& d) override
+        void awaitRetiredConnection (const XDeviceID& d, const std::function<bool (int)>& pause) override
         {
             XDravikService::getInstance().awaitRetiredControlConnection (
-                &d, XSystemSettings::XgetSystemSettings().loadStepTimeoutMilliseconds());
+                &d, XSystemSettings::XgetSystemSettings().loadStepTimeoutMilliseconds(), pause);
         }
     };
 
@@ -126,7 +126,7 @@ bool RackPanelProxyBase::xloadDevicePanelConfig (const XHalvoranPanelConfig* con
     auto panelLink = getLink();
     const auto& file = config->getDeviceFile();
     const auto& protocol = config->getProtocolFile();
-    panelLink->awaitRetiredConnection (*device);
+    panelLink->awaitRetiredConnection (*device, [this] (int milliseconds) { return pauseUnlessEnding (milliseconds); });
 
     if (! panelLink->loadDeviceFile (*device, panelFilePath, file.getData(), (juce::int32) file.getSize()))
     {

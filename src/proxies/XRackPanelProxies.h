@@ -3,6 +3,7 @@
 #include "model/XHalvoranPanelConfig.h"
 #include "proxies/XDravikDeviceProxy.h"
 
+#include <functional>
 #include <memory>
 
 /**
@@ -23,8 +24,10 @@ public:
 
     /** Before a load's first request: waits (bounded) while the device's
         connection is one left inactive for the network timer to retire, as
-        going back to design mode leaves it, since every request fails until then. */
-    virtual void awaitRetiredConnection (const XDeviceID& device) = 0;
+        going back to design mode leaves it, since every request fails until
+        then; pause pauses the caller and answers false when the wait must
+        end (XDravikService::awaitRetiredControlConnection). */
+    virtual void awaitRetiredConnection (const XDeviceID& device, const std::function<bool (int milliseconds)>& pause) = 0;
 
     /** The link to the rack service. */
     static std::shared_ptr<RackPanelLink> makeServiceLink();

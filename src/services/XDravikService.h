@@ -262,9 +262,13 @@ public:
         one left inactive for the network timer to retire (as going back to
         design mode leaves it): until it is retired every request to the
         device fails without reaching it. Returns once none is left or an
-        active one stands, or at the time-out (the requests then fail as they
-        would). Not on the message thread, which runs the timer. */
-    void awaitRetiredControlConnection (const XDeviceID* identity, int timeoutMilliseconds) const;
+        active one stands, at the time-out, or as soon as pause (which pauses
+        the caller for the milliseconds given) answers false, as it does for
+        a proxy that retires or a worker the application's end stops; the
+        requests then fail as they would. Not on the message thread, which
+        runs the timer. */
+    void awaitRetiredControlConnection (const XDeviceID* identity, int timeoutMilliseconds,
+                                        const std::function<bool (int milliseconds)>& pause) const;
 
     /** "Set" target:value, with reply / without reply. The request with reply
         goes, when onConnection is not 0, only on the control connection of

@@ -161,7 +161,8 @@ juce::uint64 XDravikService::getControlConnectionSerial (const XDeviceID* identi
     return controlClient->getConnectionSerial (rack->XgetID(), rack->XgetIPAddressText(), (int) rack->XgetControlPort());
 }
 
-void XDravikService::awaitRetiredControlConnection (const XDeviceID* identity, int timeoutMilliseconds) const
+void XDravikService::awaitRetiredControlConnection (const XDeviceID* identity, int timeoutMilliseconds,
+                                                    const std::function<bool (int)>& pause) const
 {
     const auto* rack = dynamic_cast<const XDravikDeviceID*> (identity);
 
@@ -172,11 +173,14 @@ void XDravikService::awaitRetiredControlConnection (const XDeviceID* identity, i
     const auto port = (int) rack->XgetControlPort();
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
 
-    // The timer retires it within a tick of its last user letting go.
+    // The timer retires it within a tick of its last user letting go; at the application's end
+    // no tick may come, and the wait ends with its caller.
     while (controlClient->XhasConnection (rack->XgetID(), address, port)
            && controlClient->getConnectionSerial (rack->XgetID(), address, port) == 0
-           && juce::Time::getMillisecondCounterHiRes() < deadline)
-        juce::Thread::sleep (20);
+           && juce::Time::getMillisecondCounterHiRes() < deadline
+           && pause (20))
+    {
+    }
 }
 
 bool XDravikService::XobtainDSPReadCommandString (const XDeviceID*, const juce::String& targetPath, juce::String& text)

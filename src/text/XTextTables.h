@@ -27,7 +27,7 @@ namespace XUtility
 {
     // The one place each row count is written: the build reads it from here
     // and holds the table's data file (src/text/data) to it.
-    constexpr int XnumGUITextRows = 889;
+    constexpr int XnumGUITextRows = 891;
     constexpr int XnumMessageTextRows = 459;
     constexpr int XnumHintTextRows = 209;
 

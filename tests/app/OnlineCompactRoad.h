@@ -26,14 +26,8 @@ namespace road
         void SetUp() override
         {
             RackDesignRoad::SetUp();
-            devices.getCompact().setAnswer ([this] (const XFakeCompactStore::Bytes& frame) { return compactStore.answer (frame); });
-        }
-
-        // The device's thread answers from the store until the answer is taken away.
-        void TearDown() override
-        {
-            devices.getCompact().setAnswer ({});
-            RackDesignRoad::TearDown();
+            compactAnswering = devices.getCompact().answerWith ([this] (const XFakeCompactStore::Bytes& frame)
+                                                                { return compactStore.answer (frame); });
         }
 
         /** The compact device was told to run a netlist (CPU command 39). */
@@ -138,5 +132,8 @@ namespace road
         static constexpr ProjectDevice compactDevice { 700000, 0x001122334455ull, "DEVICE_HALVORAN" };
 
         XFakeCompactStore compactStore { devices.getCompact() };
+
+        // The device answers from the store while this lives; it goes before the store.
+        XFakeCompactDevice::Answering compactAnswering;
     };
 }

@@ -36,7 +36,7 @@ namespace road
     void RackDesignRoad::prepareRack()
     {
         auto& rack = devices.getRack();
-        rack.setAnswerer ([this] (const XFakeRackStore::Bytes& frame) { return store.answer (frame); });
+        rackAnswering = rack.answerWith ([this] (const XFakeRackStore::Bytes& frame) { return store.answer (frame); });
         rack.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", {
             { "/Int/SrcMac", LoopbackDevices::rackMac }, { "/Int/DestMac", "00-00-00-00-00-00" },
             { "/Sys/Ip", "127.0.0.1" }, { "/Sys/CtrlPort", juce::String (rack.getPort()) },
@@ -169,7 +169,7 @@ namespace road
 
     void RackDesignRoad::answerTheNetlistWith (const XFakeRackStore::Bytes& answer)
     {
-        devices.getRack().setAnswerer ([this, answer] (const XFakeRackStore::Bytes& frame)
+        rackAnswering = devices.getRack().answerWith ([this, answer] (const XFakeRackStore::Bytes& frame)
         {
             return startsWith (frame, "Upload /Dev/Netlist:") ? answer : store.answer (frame);
         });

@@ -249,5 +249,8 @@ namespace road
         // that restarts the device makes it again on the same port.
         std::unique_ptr<XFakeRackDevice> updates = std::make_unique<XFakeRackDevice>();
         int updatePort = 0;
+
+        // The rack answers from the store while this lives; it goes before the store.
+        XFakeRackDevice::Answering rackAnswering;
     };
 }

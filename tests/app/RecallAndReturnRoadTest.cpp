@@ -1,13 +1,17 @@
 // The roads of a preset recalled online and of a rack that comes back: a recall
 // is reported done only once the device took it, on a rack and on a compact DSP
-// device; a rack that stalls and restarts empty after a recall, refusing the
+// device, and one the device holds unanswered ends by the load step's time-out;
+// a rack that stalls and restarts empty after a recall, refusing the
 // connection a second recall asks for while it starts, in a project with other
-// devices, is found again and its loss is named once.
+// devices, is found again and its loss is named once; in the three-device
+// project the compact device that restarts empty later is named in a box that
+// stays until it is answered.
 
 #include "RackDesignRoad.h"
 
 #include "app/StartUpRegistrations.h"
 #include "compile/XSchematicContainer.h"
+#include "gui/editors/DesignLossWatch.h"
 #include "containers/XBaseDevice.h"
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
@@ -34,8 +38,23 @@ namespace
     class DeviceAnswerRoad : public RackDesignRoad
     {
     protected:
-        /** Opens the title bar's preset list and chooses the preset below the one chosen now. */
+        /** Opens the title bar's preset list and chooses the entry below the one chosen now. */
         void chooseNextPreset (XTestDisplay::WindowId window)
+        {
+            chooseEntryDown (window, 1);
+        }
+
+        /** After a recall some devices did not take, the list names them and has no entry chosen:
+            chooses the preset of the list's first entry below "Select Preset", as the user who tries
+            the same preset again does. */
+        void chooseFirstPresetAgain (XTestDisplay::WindowId window)
+        {
+            chooseEntryDown (window, 2);
+        }
+
+        /** Opens the title bar's preset list, goes down this many entries and chooses the one reached.
+            The list takes no pick while a recall waits for the devices: it is opened once it does. */
+        void chooseEntryDown (XTestDisplay::WindowId window, int entries)
         {
             ASSERT_TRUE (waitBeating ([&]
             {
@@ -43,7 +62,9 @@ namespace
                 return display.waitForViewableWindow (menuWindowTitle, inputAnswerMs) != 0;
             }, startTimeoutMs)) << "the preset list did not open";
 
-            xdotool ({ "key", "Down" });
+            for (int entry = 0; entry < entries; ++entry)
+                xdotool ({ "key", "Down" });
+
             xdotool ({ "key", "Return" });
         }
 
@@ -85,13 +106,14 @@ namespace
 
             // Each device answers from its store, but a recall only as the test lets it: it
             // holds the device's thread meanwhile, so the device takes nothing else either.
-            devices.getRack().setAnswerer ([this] (const XFakeRackStore::Bytes& frame)
+            recallAnswering = devices.getRack().answerWith ([this] (const XFakeRackStore::Bytes& frame)
             {
                 return isRecall (frame) ? answerRecall (store.answer (frame), XFakeRackDevice::frame ("Error"))
                                         : store.answer (frame);
             });
 
-            devices.getCompact().setAnswer ([this] (const XFakeCompactStore::Bytes& frame) -> std::optional<XFakeCompactStore::Bytes>
+            compactAnswering = devices.getCompact().answerWith ([this] (const XFakeCompactStore::Bytes& frame)
+                                                                -> std::optional<XFakeCompactStore::Bytes>
             {
                 if (! isRecall (frame))
                     return compactStore.answer (frame);
@@ -101,12 +123,10 @@ namespace
             });
         }
 
-        // The devices' threads answer through the fixture until the answers are taken away.
+        // A recall still held lets the device's thread go, so that the answers can end.
         void TearDown() override
         {
             recallsHeld = false;
-            devices.getCompact().setAnswer ({});
-            devices.getRack().setAnswerer ({});
             DeviceAnswerRoad::TearDown();
         }
 
@@ -150,15 +170,22 @@ namespace
         XFakeCompactStore compactStore { devices.getCompact() };
         std::atomic<bool> recallsHeld { false }, refuseRecalls { false };
         std::atomic<int> recallsArrived { 0 };
+
+        // The devices answer through the fixture while these live; they go before what they read.
+        XFakeRackDevice::Answering recallAnswering;
+        XFakeCompactDevice::Answering compactAnswering;
     };
 }
 
-TEST_P (PresetRecallRoad, ARecallIsReportedDoneOnlyOnceTheDeviceTookItAndNotWhenTheDeviceRefusedIt)
+TEST_P (PresetRecallRoad, ARecallIsReportedDoneOnlyOnceTheDeviceTookItNotWhenItRefusedItAndNotLaterThanTheLoadStepTimeOut)
 {
     ASSERT_TRUE (saveFixture (fixture, trimOnly(), 2, projectDevice));
     ASSERT_TRUE (devices.isReady() && updates->isListening());
 
-    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    // A load step's time-out shorter than the device holds a recall below, long enough for every load step.
+    constexpr int loadStepSeconds = 15;
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\" LOAD_STEP_TIMEOUT=\""
+                                + juce::String (loadStepSeconds) + "\"", devices.profile());
     XTestDisplay::WindowId window = 0;
     ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
 
@@ -183,6 +210,21 @@ TEST_P (PresetRecallRoad, ARecallIsReportedDoneOnlyOnceTheDeviceTookItAndNotWhen
     EXPECT_TRUE (waitBeating ([&] { return showsBox (warningTitle); }, startTimeoutMs))
         << "the refused recall was never answered as refused: see " << saveWindowPicture (display, window, "refused-recall");
     EXPECT_FALSE (showsBox (informationTitle)) << "a recall the device refused was reported done";
+    ASSERT_TRUE (pressIn (display, warningTitle, "Return", beatingWait()));
+
+    // The device takes the next recall in and says nothing, its thread held as one that stopped
+    // reading: the recall ends once the load step's time-out has passed, while the device still
+    // holds it, and not behind the device's own time-outs.
+    refuseRecalls = false;
+    recallsHeld = true;
+    ASSERT_NO_FATAL_FAILURE (chooseNextPreset (window));
+    ASSERT_TRUE (waitBeating ([&] { return recallsArrived == 3; }, startTimeoutMs)) << "the device got no third recall";
+    const auto arrivedAt = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (waitBeating ([&] { return showsBox (warningTitle); }, startTimeoutMs))
+        << "the recall the device held was never answered: see " << saveWindowPicture (display, window, "held-recall");
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - arrivedAt, (loadStepSeconds + 10) * 1000.0)
+        << "the recall waited for the device rather than for the load step's time-out";
+    EXPECT_FALSE (showsBox (informationTitle)) << "a recall the device never answered was reported done";
 }
 
 INSTANTIATE_TEST_SUITE_P (Families, PresetRecallRoad, ::testing::Values (Family::rack, Family::compact),
@@ -203,7 +245,7 @@ namespace
         explicit SecondRack (int rackServicePort)
             : store (XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset)
         {
-            device.setAnswerer ([this] (const XFakeRackStore::Bytes& frame) { return store.answer (frame); });
+            answering = device.answerWith ([this] (const XFakeRackStore::Bytes& frame) { return store.answer (frame); });
             device.setStandingReply ("KeepAlive", XFakeRackDevice::frame ("KeepAlive"));
             device.setStandingReply ("DevInfo", XFakeRackDevice::textFrame ("DevInfo", {
                 { "/Int/SrcMac", mac }, { "/Int/DestMac", "00-00-00-00-00-00" }, { "/Sys/Ip", "127.0.0.1" },
@@ -233,7 +275,6 @@ namespace
         {
             stopping = true;
             beater.join();
-            device.setAnswerer ({});
         }
 
         bool isReady() const        { return device.isListening() && updates.isListening(); }
@@ -252,6 +293,9 @@ namespace
     private:
         XFakeRackStore store;
         XFakeRackDevice device, updates;
+
+        // The device answers from the store while this lives; it goes first.
+        XFakeRackDevice::Answering answering;
         std::atomic<bool> stopping { false };
         std::thread beater;
     };
@@ -274,7 +318,8 @@ namespace
         void SetUp() override
         {
             DeviceAnswerRoad::SetUp();
-            devices.getCompact().setAnswer ([this] (const XFakeCompactStore::Bytes& frame) { return compactStore.answer (frame); });
+            compactAnswering = devices.getCompact().answerWith ([this] (const XFakeCompactStore::Bytes& frame)
+                                                                { return compactStore.answer (frame); });
 
             if (GetParam() > 1)
                 secondRack = std::make_unique<SecondRack> (servicePort ("RACK_SERVICE_PORT"));
@@ -282,7 +327,6 @@ namespace
 
         void TearDown() override
         {
-            devices.getCompact().setAnswer ({});
             secondRack.reset();
             DeviceAnswerRoad::TearDown();
         }
@@ -398,6 +442,29 @@ namespace
             return count;
         }
 
+        /** Watches, the devices beating, for this long whether a box of the title shows: the longest
+            time (ms) none showed. A box the application shows again once it went unanswered is
+            missing for a moment; one that was taken away for good, for the rest of the time. */
+        double longestAbsence (const char* title, int timeoutMs)
+        {
+            double longest = 0.0, missingSince = -1.0;
+
+            waitBeating ([&]
+            {
+                const auto now = juce::Time::getMillisecondCounterHiRes();
+
+                if (showsBox (title))
+                    missingSince = -1.0;
+                else if (missingSince < 0.0)
+                    missingSince = now;
+
+                longest = juce::jmax (longest, missingSince < 0.0 ? 0.0 : now - missingSince);
+                return false;
+            }, timeoutMs);
+
+            return longest;
+        }
+
         /** Answers the box that shows, if any, counting warnings. */
         void answerBox()
         {
@@ -427,9 +494,16 @@ namespace
         static constexpr int projectTypeID = 130001;
         static constexpr const char* lossLine = "no longer holds the design loaded into it";
 
+        // A compact device's restart as long as its own; a box left unanswered longer than one was seen to go.
+        static constexpr int compactRestartMs = 6000;
+        static constexpr int boxStaysMs = 14000;
+
         XFakeCompactStore compactStore { devices.getCompact() };
         std::unique_ptr<SecondRack> secondRack;
         int warningsShown = 0, noticesShown = 0;
+
+        // The compact device answers from its store while this lives; it goes before the store.
+        XFakeCompactDevice::Answering compactAnswering;
     };
 }
 
@@ -454,8 +528,9 @@ TEST_P (ReturningRackRoad, ARackThatStallsAndRestartsEmptyAfterARecallIsFoundAga
     switchRackOff();
     ASSERT_TRUE (answerBoxNumber (1)) << "the unanswered recall was not answered";
 
-    // As the warning asks, the user tries again while the rack is still starting: it takes no connection yet.
-    ASSERT_NO_FATAL_FAILURE (chooseNextPreset (window));
+    // As the warning asks, the user tries the same preset again while the rack is still starting: it
+    // takes no connection yet.
+    ASSERT_NO_FATAL_FAILURE (chooseFirstPresetAgain (window));
     ASSERT_TRUE (answerBoxNumber (2)) << "the second recall was not answered";
     EXPECT_EQ (noticesShown, 0) << "a recall the rack never took was reported done";
     EXPECT_EQ (warningsShown, 2);
@@ -476,6 +551,26 @@ TEST_P (ReturningRackRoad, ARackThatStallsAndRestartsEmptyAfterARecallIsFoundAga
     EXPECT_EQ (noticesShown, 0) << "a recall was reported done";
     EXPECT_EQ (moduleWrites(), 0u) << "a parameter was written to the emptied rack";
     EXPECT_EQ (countInLog (app, lossLine), 1) << "the loss was not named once";
+
+    if (GetParam() < 2)
+        return;
+
+    // In the three-device project, with every box answered, the compact device restarts empty: its loss is
+    // named in a box of its own, which stays until it is answered.
+    ASSERT_TRUE (waitBeating ([&] { answerBox(); return ! showsBox (warningTitle); }, startTimeoutMs)) << "a box stays";
+    const auto warningsBefore = warningsShown;
+    devices.stopCompact();
+    compactStore.clear();
+    waitBeating ([] { return false; }, compactRestartMs);
+    ASSERT_TRUE (devices.startCompact()) << "the compact device could not listen again";
+
+    const auto named = waitBeating ([&] { return countInLog (app, lossLine) > 1 && showsBox (warningTitle); }, startTimeoutMs);
+    EXPECT_TRUE (named) << (countInLog (app, lossLine) > 1 ? "its loss was logged, but no box named it"
+                                                         : "its loss was never found")
+                        << ": see " << saveWindowPicture (display, window, "compact-loss");
+    EXPECT_LT (longestAbsence (warningTitle, boxStaysMs), DesignLossWatch::showAgainMilliseconds + 1000.0)
+        << "the box that names the lost compact device went by itself";
+    ASSERT_TRUE (answerBoxNumber (warningsBefore + 1)) << "the box that names the lost compact device could not be answered";
 }
 
 INSTANTIATE_TEST_SUITE_P (Racks, ReturningRackRoad, ::testing::Values (1, 2),

@@ -13,12 +13,18 @@ namespace
     /** A recall and what it ended with: the devices that did not take the preset, once it ended. */
     struct WatchedRecall
     {
-        WatchedRecall()
-            : recall (new PresetRecall ([this] (const juce::StringArray& notTaken) { ended = notTaken; ++endings; }))
+        explicit WatchedRecall (int answerTimeMilliseconds = 60000)
+            : recall (new PresetRecall ([this] (const juce::StringArray& notTaken, int devicesAsked)
+                                        {
+                                            ended = notTaken;
+                                            asked = devicesAsked;
+                                            ++endings;
+                                        }, answerTimeMilliseconds))
         {
         }
 
         std::optional<juce::StringArray> ended;
+        int asked = -1;
         int endings = 0;
         PresetRecall::Ptr recall;
     };
@@ -77,6 +83,7 @@ TEST (PresetRecall, EndsOnceEveryDeviceAnsweredNamingThoseThatDidNotTakeThePrese
         dispatchPendingMessages();
         ASSERT_TRUE (watched.ended.has_value()) << c.name;
         EXPECT_EQ (*watched.ended, c.notTaken) << c.name;
+        EXPECT_EQ (watched.asked, (int) c.replies.size()) << c.name;
         EXPECT_EQ (watched.endings, 1) << c.name;
     }
 }
@@ -101,4 +108,26 @@ TEST (PresetRecall, IsNotDoneWhileADeviceHasNotAnsweredNorBeforeEveryDeviceWasAs
     ASSERT_TRUE (watched.ended.has_value());
     EXPECT_EQ (*watched.ended, juce::StringArray ("B"));
     EXPECT_TRUE (watched.recall->isDone());
+}
+
+TEST (PresetRecall, ADeviceStillSilentWhenTheAnswerTimeHasPassedDidNotTakeItAndItsLateAnswerChangesNothing)
+{
+    constexpr int answerTime = 300;
+    WatchedRecall watched (answerTime);
+    auto taking = watched.recall->ask ("A");
+    auto silent = watched.recall->ask ("B");
+    const auto askedAt = juce::Time::getMillisecondCounterHiRes();
+    watched.recall->allAsked();
+    taking->give (true);
+
+    ASSERT_TRUE (runUntil ([&] { return watched.ended.has_value(); }, 10000)) << "the recall waits on the silent device";
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - askedAt, answerTime - 20.0) << "it ended before its time";
+    EXPECT_EQ (*watched.ended, juce::StringArray ("B"));
+    EXPECT_EQ (watched.asked, 2);
+
+    silent->give (true);
+    silent = nullptr;
+    dispatchPendingMessages();
+    EXPECT_EQ (watched.endings, 1);
+    EXPECT_EQ (*watched.ended, juce::StringArray ("B"));
 }

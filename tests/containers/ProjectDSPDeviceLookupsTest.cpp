@@ -47,20 +47,19 @@ TEST (ProjectDSPDeviceLookups, ApplyingAPresetAsksEveryDSPDeviceEvenAfterARefusa
     fixture.add (DeviceTypes::rackControl, "Wall");
     fixture.add (DeviceTypes::console, "Desk");
 
-    EXPECT_FALSE (fixture.project->XapplyPresetToDSPDevices (true, 4));
-    EXPECT_EQ (fixture.journal, juce::StringArray ("Rack: apply preset 4 on device", "Compact: apply preset 4 on device",
-                                                   "Desk: apply preset 4 on device"));
+    EXPECT_FALSE (fixture.project->XapplyPresetToDSPDevices (4));
+    EXPECT_EQ (fixture.journal, juce::StringArray ("Rack: apply preset 4", "Compact: apply preset 4", "Desk: apply preset 4"));
 }
 
 TEST (ProjectDSPDeviceLookups, ApplyingAPresetIsTrueWhenAllAcceptOrThereIsNone)
 {
     LookupFixture empty;
-    EXPECT_TRUE (empty.project->XapplyPresetToDSPDevices (false, 1));
+    EXPECT_TRUE (empty.project->XapplyPresetToDSPDevices (1));
 
     LookupFixture fixture;
     fixture.add (DeviceTypes::console, "Desk");
     fixture.add (DeviceTypes::rackDSP, "Rack");
-    EXPECT_TRUE (fixture.project->XapplyPresetToDSPDevices (false, 2));
+    EXPECT_TRUE (fixture.project->XapplyPresetToDSPDevices (2));
     EXPECT_EQ (fixture.journal, juce::StringArray ("Desk: apply preset 2", "Rack: apply preset 2"));
 }
 

@@ -142,9 +142,9 @@ public:
         unit = "dB";
     }
 
-    bool XapplyPreset (bool onDevice, int preset) override
+    bool XapplyPreset (int preset) override
     {
-        note ("apply preset " + juce::String (preset) + (onDevice ? " on device" : ""));
+        note ("apply preset " + juce::String (preset));
         return appliesPresets;
     }
 

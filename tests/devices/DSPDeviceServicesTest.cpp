@@ -70,7 +70,7 @@ TEST (DSPDeviceServices, ADeviceWithoutChildrenAnswersWithItsDefaults)
     EXPECT_TRUE (device.XsetCurrentValueToPreset (0));
     EXPECT_TRUE (device.XcopyPreset (0, 1));
     EXPECT_TRUE (device.XremoveModulePresets (0));
-    EXPECT_TRUE (device.XapplyPreset (false, 0));
+    EXPECT_TRUE (device.XapplyPreset (0));
     EXPECT_TRUE (device.XaddModule3rdPartyControl (keyOf (2, 0, 0, 0), 10, "Gain"));
     EXPECT_TRUE (device.XremoveModule3rdPartyControl (keyOf (2, 0, 0, 0), 10));
     EXPECT_EQ (device.XgetModuleName (10), juce::String());
@@ -135,7 +135,7 @@ TEST (DSPDeviceServices, PresetsAreFoundAppliedAndRemovedThroughTheSchematic)
     EXPECT_TRUE (fixture.device.XhasModulePreset (4));
     EXPECT_FALSE (fixture.device.XhasModulePreset (5));
 
-    EXPECT_TRUE (fixture.device.XapplyPreset (false, 4));
+    EXPECT_TRUE (fixture.device.XapplyPreset (4));
     EXPECT_EQ ((int) fixture.currentValue (*mix), 42);
     EXPECT_EQ (notices.all, 1) << "listeners hear that all values changed";
     EXPECT_TRUE (mix->XisModified());
@@ -266,30 +266,33 @@ TEST (DSPDeviceServices, ThePresetRecallOnTheDeviceGoesToARackDSPUnitOnly)
 {
     XFakeDravikDSPDevice unit (0x1234);
     XFakeDiscoveredDevice other (0x5678);
+    PresetRecall::Ptr recall = new PresetRecall ({});
 
     {
         ServicesFixture fixture (&unit);
         ASSERT_TRUE (fixture.schematic->XsetModulePresetValue (3, 10, 2, 0, 0, 0, 42));
-        EXPECT_TRUE (fixture.device.XapplyPreset (true, 3));
+        EXPECT_TRUE (fixture.device.recallPreset (3, *recall));
         ASSERT_EQ (unit.commands.size(), 1u);
         EXPECT_EQ (unit.commands[0].number, 21);
         EXPECT_EQ (unit.commands[0].argument, 3);
         EXPECT_NE ((int) fixture.currentValue (*fixture.child (10)), 42) << "the project's modules are not touched";
 
         unit.hasRackProxy = false;
-        EXPECT_FALSE (fixture.device.XapplyPreset (true, 4));
+        EXPECT_FALSE (fixture.device.recallPreset (4, *recall));
         EXPECT_EQ (unit.commands.size(), 1u);
     }
 
     {
         ServicesFixture fixture (&other);
-        EXPECT_TRUE (fixture.device.XapplyPreset (true, 3)) << "another class: nothing sent";
+        EXPECT_TRUE (fixture.device.recallPreset (3, *recall)) << "another class: nothing sent";
     }
 
     {
         ServicesFixture fixture;
-        EXPECT_TRUE (fixture.device.XapplyPreset (true, 3)) << "unmapped: nothing sent";
+        EXPECT_TRUE (fixture.device.recallPreset (3, *recall)) << "unmapped: nothing sent";
     }
+
+    unit.recallAnswer = nullptr;
 }
 
 TEST (DSPDeviceServices, APresetRecallIsAnsweredUnderTheMappedDevicesNameAndAnUnmappedDeviceTakesNoPart)
@@ -312,7 +315,7 @@ TEST (DSPDeviceServices, APresetRecallIsAnsweredUnderTheMappedDevicesNameAndAnUn
         unit.commands.clear();
 
         std::optional<juce::StringArray> notTaken;
-        PresetRecall::Ptr recall = new PresetRecall ([&] (const juce::StringArray& names) { notTaken = names; });
+        PresetRecall::Ptr recall = new PresetRecall ([&] (const juce::StringArray& names, int) { notTaken = names; });
         EXPECT_EQ (fixture.device.recallPreset (3, *recall), c.hasProxy || ! c.mapped) << c.name;
         recall->allAsked();
 

@@ -292,15 +292,17 @@ TEST (HalvoranDSPDevice, ADesignOfAnotherDSPTypeIsRefusedAndTheOldOneKept)
     EXPECT_EQ (fixture.device->getSchematics().size(), 1) << "the design replaces every child";
 }
 
-TEST (HalvoranDSPDevice, APresetAppliedOnTheDeviceIsRecalledByTheUnit)
+TEST (HalvoranDSPDevice, APresetRecalledOnTheDeviceGoesToTheUnitWithTheRecallsAnswer)
 {
     CompactFixture fixture;
     ASSERT_NE (fixture.device, nullptr);
 
-    EXPECT_TRUE (fixture.device->XapplyPreset (true, 7));
+    PresetRecall::Ptr recall = new PresetRecall ({});
+    EXPECT_TRUE (fixture.device->recallPreset (7, *recall));
     ASSERT_EQ (fixture.unit.commands.size(), 1u);
     EXPECT_EQ (fixture.unit.commands[0].number, 21);
     EXPECT_EQ (fixture.unit.commands[0].argument, 7);
+    EXPECT_NE (fixture.unit.recallAnswer, nullptr) << "the unit was not handed the answer";
 }
 
 TEST (HalvoranDSPDevice, SavesAsAHalvoranDeviceElement)

@@ -130,7 +130,7 @@ TEST (PlexconDevice, AConsoleOfAnotherKindAnswersTheDSPServicesWithoutEffect)
     console->XcountModule3rdPartyControls (count);
     EXPECT_EQ (count, 5);
     EXPECT_EQ (console->XgetModuleName (1), juce::String());
-    EXPECT_TRUE (console->XapplyPreset (true, 3));
+    EXPECT_TRUE (console->XapplyPreset (3));
     EXPECT_TRUE (console->XcopyPreset (1, 2));
     EXPECT_TRUE (console->XremoveModulePresets (1));
     EXPECT_FALSE (console->XhasModulePreset (1));

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace
 {
     using Icon = XMessageBoxPresenter::Icon;
@@ -117,6 +120,43 @@ TEST (MessageBoxPresenter, WithoutAPresenterABoxIsLoggedAndAnsweredNo)
     EXPECT_EQ (text, "kept");
     EXPECT_EQ (chooseFileToOpen ("Open", juce::File ("/tmp"), "*"), juce::File());
     EXPECT_TRUE (log.hasMessage ("XshowTextInputBox: No message box presenter, not shown: New name:"));
+
+    bool told = false;
+    EXPECT_FALSE (showWarningNotice ("Lost", [&] (bool) { told = true; }));
+    EXPECT_FALSE (told) << "a notice never shown never went";
+    EXPECT_TRUE (log.hasMessage ("showWarningNotice: No message box presenter, not shown: Lost"));
+}
+
+TEST (MessageBoxPresenter, APresenterThatOnlyBlocksShowsTheWarningNoticeAsAnOkBoxAndTellsOfItsEndBeforeReturning)
+{
+    // A presenter of the blocking boxes alone takes the notice through the base's own form.
+    class BlockingPresenter final : public XMessageBoxPresenter
+    {
+    public:
+        bool showMessageBox (Icon icon, Buttons buttons, const juce::String& message) override
+        {
+            shown.push_back ({ icon, buttons, message });
+            return true;
+        }
+
+        int showYesNoCancelBox (const juce::String&) override                                { return cancelAnswer; }
+        bool showTextInputBox (const juce::String&, const juce::String&, juce::String&, bool) override   { return false; }
+        juce::File chooseFile (FileMode, const juce::String&, const juce::File&, const juce::String&) override { return {}; }
+
+        std::vector<XFakeMessageBoxPresenter::Box> shown;
+    };
+
+    BlockingPresenter presenter;
+    auto* previous = XMessageBoxPresenter::setInstance (&presenter);
+    std::optional<bool> endedByUser;
+    EXPECT_TRUE (showWarningNotice ("Lost", [&] (bool byUser) { endedByUser = byUser; }));
+    XMessageBoxPresenter::setInstance (previous);
+
+    ASSERT_EQ (presenter.shown.size(), 1u);
+    EXPECT_EQ (presenter.shown[0].icon, Icon::warning);
+    EXPECT_EQ (presenter.shown[0].buttons, Buttons::ok);
+    EXPECT_EQ (presenter.shown[0].message, "Lost");
+    EXPECT_EQ (endedByUser, std::optional<bool> (true));
 }
 
 TEST (MessageBoxPresenter, ARegistrationForATestPutsBackThePresenterBeforeIt)

@@ -1164,7 +1164,7 @@ namespace
         void SetUp() override
         {
             DravikDSPProxy::SetUp();
-            device.setAnswerer ([this] (const Bytes& frame) { return store.answer (frame); });
+            answering = device.answerWith ([this] (const Bytes& frame) { return store.answer (frame); });
             dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
             design.schematic->XsetDeviceList ({ 7 });
             dsp().watchDesign (true);
@@ -1172,14 +1172,6 @@ namespace
             ASSERT_TRUE (design.push (dsp(), 14, false));
             ASSERT_TRUE (dsp().admitParameterWrite (connection));
             ASSERT_NE (connection, 0u);
-        }
-
-        // The device's thread answers from the store until the answerer is taken
-        // away; the store goes before the device does.
-        void TearDown() override
-        {
-            DravikDSPProxy::TearDown();
-            device.setAnswerer ({});
         }
 
         /** The device is switched off and on again, empty or with what it held: the
@@ -1211,6 +1203,9 @@ namespace
         Design design;
         juce::uint64 connection = 0;
         size_t restartedAt = 0;
+
+        // The device answers from the store while this lives, and it goes first.
+        XFakeRackDevice::Answering answering;
     };
 }
 
@@ -1260,7 +1255,7 @@ TEST_F (WatchedRack, ARecallIsAnsweredWithWhatTheDeviceMadeOfIt)
 {
     const auto refuseRecalls = [this] (bool refuse)
     {
-        device.setAnswerer ([this, refuse] (const Bytes& frame)
+        answering = device.answerWith ([this, refuse] (const Bytes& frame)
         {
             const std::string recall ("Set /Dev/CurrentPreset:");
             const bool isRecall = frame.size() > recall.size() && std::equal (recall.begin(), recall.end(), frame.begin() + 1);
@@ -1280,7 +1275,7 @@ TEST_F (WatchedRack, ARecallIsAnsweredWithWhatTheDeviceMadeOfIt)
         c.arrange();
         const auto before = device.getFrames().size();
         std::optional<juce::StringArray> notTaken;
-        PresetRecall::Ptr recall = new PresetRecall ([&] (const juce::StringArray& names) { notTaken = names; });
+        PresetRecall::Ptr recall = new PresetRecall ([&] (const juce::StringArray& names, int) { notTaken = names; });
         auto answer = recall->ask ("Rack");
         recall->allAsked();
 
@@ -1318,7 +1313,7 @@ TEST_F (WatchedRack, ANewConnectionToAWatchedDeviceWithdrawsItsReportAndReadsIts
 TEST_F (DravikDSPProxy, APushLoadsEveryPresetOfTheDesignWhateverTheCompileHashed)
 {
     XFakeRackStore store (XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset);
-    device.setAnswerer ([&store] (const Bytes& frame) { return store.answer (frame); });
+    const auto answering = device.answerWith ([&store] (const Bytes& frame) { return store.answer (frame); });
     dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
     Design design;
     design.schematic->XsetDeviceList ({ 7 });
@@ -1348,7 +1343,7 @@ TEST_F (DravikDSPProxy, ASuccessfulLoadEndsTheRetriesOfAnOnlineReadThatFailedBef
 {
     // An empty device: its online read fails, and its next attempt waits for the ticks.
     XFakeRackStore store (XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset);
-    device.setAnswerer ([&store] (const Bytes& frame) { return store.answer (frame); });
+    const auto answering = device.answerWith ([&store] (const Bytes& frame) { return store.answer (frame); });
     dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
     EXPECT_FALSE (dsp().XperformRemoteCommand (6));
 
@@ -1368,7 +1363,6 @@ TEST_F (DravikDSPProxy, ASuccessfulLoadEndsTheRetriesOfAnOnlineReadThatFailedBef
     EXPECT_TRUE (dsp().waitForRunningCommands (10000));
     EXPECT_EQ (clockReads (device), readsAfterTheLoad) << "the device was read again after the load";
     EXPECT_EQ (dsp().getLoadState(), 1) << "the loaded device is shown out of step";
-    device.setAnswerer ({});
 }
 
 TEST_F (WatchedRack, AnOnlineReadAttemptThatMeetsALoadLeavesTheDeviceToItAndTheLoadEndsInStep)
@@ -1384,7 +1378,7 @@ TEST_F (WatchedRack, AnOnlineReadAttemptThatMeetsALoadLeavesTheDeviceToItAndTheL
     dsp().watchDesign (true);
 
     // The device answers slowly enough for an attempt made while the load writes to meet it.
-    device.setAnswerer ([this] (const Bytes& frame)
+    answering = device.answerWith ([this] (const Bytes& frame)
     {
         juce::Thread::sleep (5);
         return store.answer (frame);
@@ -1435,4 +1429,41 @@ TEST_F (WatchedRack, ALoadRightAfterGoingBackToDesignModeWaitsForTheDeactivatedC
     EXPECT_EQ (outcome.state, DesignLoadOutcome::State::loaded) << log.getMessages().joinIntoString ("\n");
     EXPECT_EQ (framesStartingFrom (device, before, "Run /Dev/NetlistRun"), 1u) << "the load did not reach the rack";
     EXPECT_TRUE (device.waitForAccepted (2)) << "the load went on a connection of its own";
+}
+
+TEST_F (WatchedRack, ALoadWaitingForAnInactiveConnectionEndsWithTheApplicationWithoutATickToRetireIt)
+{
+    // At the application's end the clients leave the connection inactive and no tick retires it: what
+    // ends the wait is the worker pool asking the load's thread to exit, or the proxy's retirement
+    // (last, as a retired proxy waits for nothing).
+    struct Case { const char* name; std::function<void (juce::Thread&)> endApplication; };
+    const Case cases[] = {
+        { "the worker is asked to exit", [] (juce::Thread& worker) { worker.signalThreadShouldExit(); } },
+        { "the proxy retires",           [this] (juce::Thread&) { dsp().retire(); } },
+    };
+
+    struct Load final : juce::Thread
+    {
+        explicit Load (std::function<void()> loadToRun) : juce::Thread ("load"), work (std::move (loadToRun)) {}
+        void run() override                 { work(); ended = true; }
+
+        std::function<void()> work;
+        std::atomic<bool> ended { false };
+    };
+
+    for (const auto& c : cases)
+    {
+        XDravikService::getInstance().getControlClient()->XdeactivateAllConnections();
+        Load load ([this] { design.push (dsp(), 14, false); });
+        ASSERT_TRUE (load.startThread());
+        juce::Thread::sleep (300);
+        ASSERT_FALSE (load.ended) << c.name << ": the load did not wait for the inactive connection";
+
+        const auto endedAt = juce::Time::getMillisecondCounterHiRes();
+        c.endApplication (load);
+        EXPECT_TRUE (XProxyTestSupport::waitUntil ([&] { return load.ended.load(); }, 5000))
+            << c.name << ": the load still waits for a tick that will not come";
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - endedAt, 5000.0) << c.name;
+        load.stopThread (XSystemSettings::XgetSystemSettings().loadStepTimeoutMilliseconds() + 5000);
+    }
 }

@@ -805,7 +805,7 @@ TEST_F (WatchedCompact, ARecallIsAnsweredWithWhatTheDeviceMadeOfIt)
         c.arrange();
         link->clearRequests();
         std::optional<juce::StringArray> notTaken;
-        PresetRecall::Ptr recall = new PresetRecall ([&] (const juce::StringArray& names) { notTaken = names; });
+        PresetRecall::Ptr recall = new PresetRecall ([&] (const juce::StringArray& names, int) { notTaken = names; });
         auto answer = recall->ask ("Hall");
         recall->allAsked();
 

@@ -210,7 +210,7 @@ TEST_F (HalvoranDeviceProxy, RequestsGoToTheDeviceAsItsCommands)
 
 TEST_F (HalvoranDeviceProxy, ADeviceClockFortySecondsBehindIsFlaggedAsOutOfToleranceAndNotLater)
 {
-    device.setAnswer ([this] (const Bytes& frame) -> std::optional<Bytes>
+    const auto answering = device.answerWith ([this] (const Bytes& frame) -> std::optional<Bytes>
     {
         if (commandOf (frame) != 70)
             return std::nullopt;
@@ -233,7 +233,7 @@ TEST_F (HalvoranDeviceProxy, ANewTimeZoneReadBackIsTakenOverAndAnnounced)
 {
     std::atomic<int> reads { 0 };
 
-    device.setAnswer ([&] (const Bytes& frame) -> std::optional<Bytes>
+    const auto answering = device.answerWith ([&] (const Bytes& frame) -> std::optional<Bytes>
     {
         if (commandOf (frame) != 79)
             return std::nullopt;

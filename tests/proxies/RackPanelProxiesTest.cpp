@@ -40,7 +40,7 @@ namespace
             return record (juce::String (command) + " " + target + " " + value);
         }
 
-        void awaitRetiredConnection (const XDeviceID&) override
+        void awaitRetiredConnection (const XDeviceID&, const std::function<bool (int)>&) override
         {
             record ("await the connection");
         }

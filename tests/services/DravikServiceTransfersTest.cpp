@@ -709,7 +709,7 @@ TEST_F (DravikTransfers, AStoringDeviceGivesBackWhatWasLoadedIntoIt)
 {
     // The roads' stand-in for a device that keeps a design, read through the service's own coding.
     XFakeRackStore store (0);
-    device.setAnswerer ([&store] (const Bytes& frame) { return store.answer (frame); });
+    const auto answering = device.answerWith ([&store] (const Bytes& frame) { return store.answer (frame); });
 
     for (const size_t size : { (size_t) 1, (size_t) 254, (size_t) 255, (size_t) 508, (size_t) 5000 })
     {

@@ -301,7 +301,7 @@ TEST_F (HalvoranServiceRequests, TheFirmwareRunCommandWaitsForNoReply)
     startClients();
 
     // The device restarts into its new firmware and answers nothing.
-    device.setAnswer ([] (const Bytes&) { return std::optional<Bytes> (Bytes()); });
+    const auto answering = device.answerWith ([] (const Bytes&) { return std::optional<Bytes> (Bytes()); });
     EXPECT_TRUE (service().XsendDeviceFirmwareUpgradeRunRequest (&receiver));
     ASSERT_TRUE (device.waitForTcpFrames (1, 2000));
     EXPECT_EQ (summary (device.getTcpFrames().front()), "41 p0 s0 n0");
@@ -315,7 +315,7 @@ TEST_F (HalvoranServiceRequests, ReadsHandBackWhatTheReplyCarriesAndNothingWhenR
     // Full replies, with result code 5 once refusing is set.
     bool refusing = false;
 
-    device.setAnswer ([&] (const Bytes& frame) -> std::optional<Bytes>
+    const auto answering = device.answerWith ([&] (const Bytes& frame) -> std::optional<Bytes>
     {
         const juce::uint8 result = refusing ? 5 : 0;
 
@@ -433,7 +433,7 @@ TEST_F (HalvoranServiceRequests, PresetInformationKeepsWhatCameBeforeAFailedExch
 {
     startClients();
 
-    device.setAnswer ([&] (const Bytes& frame) -> std::optional<Bytes>
+    const auto answering = device.answerWith ([&] (const Bytes& frame) -> std::optional<Bytes>
     {
         const auto first = field (frame, 21);
         Bytes blocks;

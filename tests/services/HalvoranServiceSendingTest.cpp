@@ -76,7 +76,7 @@ TEST_F (HalvoranServiceSending, AReplyCountsByItsWholenessAndResultCodeAndABusyD
         const auto framesBefore = device.getTcpFrames().size();
         device.queueResultCodes (c.codes);
 
-        device.setAnswer ([&] (const Bytes& frame) -> std::optional<Bytes>
+        const auto answering = device.answerWith ([&] (const Bytes& frame) -> std::optional<Bytes>
         {
             if (! c.damageChecksum)
                 return std::nullopt;
@@ -177,7 +177,7 @@ TEST_F (HalvoranServiceSending, AReplyShorterThanAWholeFrameIsNoSuccess)
 
     for (const auto& c : cases)
     {
-        device.setAnswer ([&] (const Bytes& frame) -> std::optional<Bytes>
+        const auto answering = device.answerWith ([&] (const Bytes& frame) -> std::optional<Bytes>
         {
             const auto whole = device.acknowledgement (frame, 0);
             return Bytes (whole.begin(), whole.begin() + (std::ptrdiff_t) c.keep);
@@ -336,7 +336,7 @@ TEST_F (HalvoranServiceSending, WithoutTCPClientOrPeerARequestFailsAtOnceWithout
 TEST_F (HalvoranServiceSending, ACommandWithoutReplyIsSentAndNotWaitedFor)
 {
     startClients();
-    device.setAnswer ([] (const Bytes&) { return std::optional<Bytes> (Bytes()); });
+    const auto answering = device.answerWith ([] (const Bytes&) { return std::optional<Bytes> (Bytes()); });
 
     XHalvoranCPUCommandMessage request;
     prepare (request, 41);

@@ -279,7 +279,7 @@ TEST_F (HalvoranServiceSequences, AReadBackSegmentThatIsNotTheOneAskedForEndsThe
     {
         device.renumberSegment (2, c.answeredNumber);
 
-        device.setAnswer ([&] (const Bytes& frame) -> std::optional<Bytes>
+        const auto answering = device.answerWith ([&] (const Bytes& frame) -> std::optional<Bytes>
         {
             if (! c.shortData || field (frame, 19) != 21 || field (frame, 23) != 2)
                 return std::nullopt;
@@ -363,7 +363,7 @@ TEST_F (HalvoranServiceSequences, AReadWithoutIdentifierHandsOnTheRepliedParamet
     startClients();
 
     // The device names the parameter it answers for.
-    device.setAnswer ([this] (const Bytes& frame) -> std::optional<Bytes>
+    const auto answering = device.answerWith ([this] (const Bytes& frame) -> std::optional<Bytes>
     {
         return device.reply (frame, 0, 0,
                              XFakeCompactDevice::writeRecord (XFakeCompactDevice::addressRecord ("Mix", 2, 0x0007, 1, 0, 3),

@@ -444,10 +444,9 @@ void XFakeCompactDevice::renumberSegment (juce::uint16 asked, juce::uint16 answe
     renumbered[asked] = answered;
 }
 
-void XFakeCompactDevice::setAnswer (Answer newAnswer)
+XFakeCompactDevice::Answering XFakeCompactDevice::answerWith (Answer answer)
 {
-    const std::lock_guard<std::mutex> lock (mutex);
-    answer = std::move (newAnswer);
+    return XFakeAnswerSlot<Answer>::give (answers, std::move (answer));
 }
 
 size_t XFakeCompactDevice::frameLengthOf (const Bytes& frame)
@@ -511,16 +510,9 @@ juce::uint8 XFakeCompactDevice::nextResultCode()
 
 XFakeCompactDevice::Bytes XFakeCompactDevice::answerTo (const Bytes& request)
 {
-    Answer scripted;
-
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        scripted = answer;
-    }
-
-    if (scripted)
-        if (auto answered = scripted (request))
-            return *answered;
+    // Held while it runs: its Answering's end waits for it.
+    if (auto answered = answers->ask ([] { return std::optional<Bytes>(); }, request))
+        return *answered;
 
     return standardAnswer (request);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "XFakeAnswering.h"
 #include "XLoopbackUdpPeer.h"
 
 #include <juce_core/juce_core.h>
@@ -147,9 +148,11 @@ public:
 
     /** A scripted answer to one TCP frame: bytes to send back (empty: stay
         silent), or nothing to leave the frame to the standard answers. It is
-        called on the TCP thread. */
+        called on the TCP thread for as long as the Answering returned lives
+        (see XFakeAnswerSlot): keep it beside what the answer reads, made after it. */
     using Answer = std::function<std::optional<Bytes> (const Bytes& frame)>;
-    void setAnswer (Answer answer);
+    using Answering = XFakeAnswerSlot<Answer>::Answering;
+    [[nodiscard]] Answering answerWith (Answer answer);
 
     /** A frame from this device back to the request's source, port type 1. */
     Bytes reply (const Bytes& request, juce::uint8 payloadType, juce::uint8 result, const Bytes& payload) const;
@@ -198,7 +201,7 @@ private:
     int imageSegmentSize = 0;
     bool padImage = false;
     std::map<juce::uint16, juce::uint16> renumbered;
-    Answer answer;
+    const std::shared_ptr<XFakeAnswerSlot<Answer>> answers = std::make_shared<XFakeAnswerSlot<Answer>>();
 
     std::unique_ptr<TcpSide> tcp;
     int tcpPort = 0;

@@ -10,7 +10,7 @@
 
 /**
     What a compact DSP device keeps of a loaded design, for a loopback compact
-    device (XFakeCompactDevice::setAnswer) that a design can be pushed to and
+    device (XFakeCompactDevice::answerWith) that a design can be pushed to and
     read back from, as the compact protocol carries it:
       - the netlist, the schematic, presets 0 to 69 and the third-party block
         are loaded in numbered segments between a begin and an end command

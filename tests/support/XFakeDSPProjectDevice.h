@@ -74,7 +74,7 @@ public:
     juce::String XgetModuleName (juce::uint16) override                         { return {}; }
     juce::String XgetParameterName (juce::uint16, int) override                 { return {}; }
     void XgetParameterRange (juce::uint16, int, double&, double&, int&, int&, juce::String&) override {}
-    bool XapplyPreset (bool, int) override                                      { return true; }
+    bool XapplyPreset (int) override                                            { return true; }
     bool recallPreset (int, PresetRecall&) override                             { return true; }
     bool XhasModulePreset (int) override                                        { return false; }
     bool XhasModule3rdPartyControls() override                                  { return false; }

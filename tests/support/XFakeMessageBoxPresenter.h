@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 /**
@@ -11,7 +12,8 @@
     text input and file choice it is asked for and answers each kind from its
     own queue, then with that kind's default answer. It registers itself on
     construction and puts back the presenter that was registered before when
-    it goes.
+    it goes. A warning notice is recorded with the boxes and stays open
+    until the test ends it (endNotice).
 */
 class XFakeMessageBoxPresenter final : public XMessageBoxPresenter
 {
@@ -46,6 +48,31 @@ public:
         return next (answers, defaultAnswer);
     }
 
+    bool showWarningNotice (const juce::String& message, NoticeGone whenGone) override
+    {
+        if (! noticesShow)
+            return false;
+
+        shown.push_back ({ Icon::warning, Buttons::ok, message });
+        openNotices.push_back (std::move (whenGone));
+        return true;
+    }
+
+    /** The oldest notice still open goes: dismissed by the user, or not. False when none is open. */
+    bool endNotice (bool dismissedByUser)
+    {
+        if (openNotices.empty())
+            return false;
+
+        auto whenGone = std::move (openNotices.front());
+        openNotices.pop_front();
+
+        if (whenGone != nullptr)
+            whenGone (dismissedByUser);
+
+        return true;
+    }
+
     int showYesNoCancelBox (const juce::String& message) override
     {
         yesNoCancelShown.push_back (message);
@@ -75,6 +102,10 @@ public:
     std::vector<Box> shown;
     std::deque<bool> answers;
     bool defaultAnswer = true;
+
+    /** The warning notices on screen, oldest first; false: a notice cannot be shown. */
+    std::deque<NoticeGone> openNotices;
+    bool noticesShow = true;
 
     std::vector<juce::String> yesNoCancelShown;
     std::deque<int> yesNoCancelAnswers;

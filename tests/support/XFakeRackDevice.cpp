@@ -88,10 +88,9 @@ void XFakeRackDevice::setStandingReply (const juce::String& commandWord, Bytes r
     standingReplies[commandWord] = std::move (reply);
 }
 
-void XFakeRackDevice::setAnswerer (Answerer newAnswerer)
+XFakeRackDevice::Answering XFakeRackDevice::answerWith (Answerer answerer)
 {
-    const juce::ScopedLock sl (lock);
-    answerer = std::move (newAnswerer);
+    return XFakeAnswerSlot<Answerer>::give (answers, std::move (answerer));
 }
 
 void XFakeRackDevice::setReadPieceSize (int bytes)
@@ -354,7 +353,7 @@ void XFakeRackDevice::xanswer (Connection& connection, const Bytes& received)
         return;
     }
 
-    Bytes reply = answerer ? answerer (received) : Bytes();
+    Bytes reply = answers->ask ([] { return Bytes(); }, received);
 
     if (reply.empty())
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "XFakeAnswering.h"
 #include "XLoopbackUdpPeer.h"
 
 #include <juce_core/juce_core.h>
@@ -55,10 +56,13 @@ public:
     void setStandingReply (const juce::String& commandWord, Bytes reply);
 
     using Answerer = std::function<Bytes (const Bytes& frame)>;
+    using Answering = XFakeAnswerSlot<Answerer>::Answering;
 
-    /** Asks the answerer first about every frame (on the device's thread); an
-        empty answer leaves the frame to the standing and queued replies. */
-    void setAnswerer (Answerer answerer);
+    /** Asks the answerer first about every frame (on the device's thread) for
+        as long as the Answering returned lives (see XFakeAnswerSlot): keep it
+        beside what the answerer reads, made after it. An empty answer leaves
+        the frame to the standing and queued replies. */
+    [[nodiscard]] Answering answerWith (Answerer answerer);
 
     /** A frame whose text (behind ESC) starts so is never answered: the
         device drops the connection it came on with a reset, as a device
@@ -158,7 +162,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections;
     std::deque<Bytes> queuedReplies;
     std::map<juce::String, Bytes> standingReplies;
-    Answerer answerer;
+    const std::shared_ptr<XFakeAnswerSlot<Answerer>> answers = std::make_shared<XFakeAnswerSlot<Answerer>>();
     juce::String hangUpStart;
     int readPieceSize = 65536;
     int readInterval = 0;

@@ -9,7 +9,7 @@
 
 /**
     What a rack DSP device keeps of a loaded design, for a scripted rack
-    device (XFakeRackDevice::setAnswerer) that a design can be pushed to and
+    device (XFakeRackDevice::answerWith) that a design can be pushed to and
     read back from:
       - "Upload" keeps the block under its target, "Download" gives it back;
         "/Dev/PresetInfo" lists the header of every uploaded preset record

@@ -1285,20 +1285,21 @@ TEST_F (RackClientTest, ARequestStartedWithoutWaitingEndsAsARequestThatWaitsDoes
     struct Case
     {
         const char* name;
-        std::function<void (XFakeRackDevice&)> prepare;
+        // What the peer answers with, for as long as the Answering given back lives.
+        std::function<XFakeRackDevice::Answering (XFakeRackDevice&)> prepare;
         int timeout, total;
         double atLeast, below;
         bool closedByPeer;
         const char* line;
     };
 
-    const auto trickle = [] (XFakeRackDevice& d) { d.setAnswerer ([] (const Bytes&) { return text ("\x1B" "Ok "); }); };
+    const auto trickle = [] (XFakeRackDevice& d) { return d.answerWith ([] (const Bytes&) { return text ("\x1B" "Ok "); }); };
     const Case cases[] = {
-        { "a silent device: its silence time-out", [] (XFakeRackDevice&) {}, 300, 0, 280.0, 1000.0, false,
+        { "a silent device: its silence time-out", [] (XFakeRackDevice&) { return XFakeRackDevice::Answering(); }, 300, 0, 280.0, 1000.0, false,
           "XTCPDravikClientConnection->startRequest: Timeout on Read. Abort Read!" },
         { "a frame never ended: its total time", trickle, 300, 250, 230.0, 1000.0, false,
           "XTCPDravikClientConnection->startRequest: Timeout on Read. Abort Read!" },
-        { "a device that hangs up", [] (XFakeRackDevice& d) { d.hangUpOnFramesStarting ("Get"); }, 3000, 0, 0.0, 1000.0, true,
+        { "a device that hangs up", [] (XFakeRackDevice& d) { d.hangUpOnFramesStarting ("Get"); return XFakeRackDevice::Answering(); }, 3000, 0, 0.0, 1000.0, true,
           "XTCPDravikClientConnection->startRequest: Connection closed by the device. Abort Read!" },
     };
 
@@ -1306,7 +1307,7 @@ TEST_F (RackClientTest, ARequestStartedWithoutWaitingEndsAsARequestThatWaitsDoes
     {
         XFakeRackDevice peer;
         ASSERT_TRUE (peer.isListening()) << c.name;
-        c.prepare (peer);
+        const auto answering = c.prepare (peer);
         XTCPDravikClient rackClient;
         rackClient.XstartClient (false, nullptr, 0);
         XUtility::XresetNetworkErrorLog();     // the lines are rate-limited per peer: the cases share one

@@ -35,7 +35,6 @@ void DesignLossWatch::start (const juce::Array<DiscoveredDevice*>& newDevices)
     {
         const juce::ScopedLock sl (lock);
         devices = watched;
-        told.clear();
     }
 
     for (auto* device : watched)
@@ -48,6 +47,7 @@ void DesignLossWatch::start (const juce::Array<DiscoveredDevice*>& newDevices)
 void DesignLossWatch::stop()
 {
     cancelPendingUpdate();
+    stopTimer();
 
     juce::Array<DiscoveredDevice*> watched;
 
@@ -55,6 +55,8 @@ void DesignLossWatch::stop()
         const juce::ScopedLock sl (lock);
         watched.swapWith (devices);
         told.clear();
+        onScreen.clear();
+        logged.clear();
     }
 
     for (auto* device : watched)
@@ -102,6 +104,8 @@ void DesignLossWatch::XphysicalDeviceDeleted (DiscoveredDevice* device)
 
         devices.removeAllInstancesOf (device);
         told.erase (device);
+        onScreen.erase (device);
+        logged.erase (device);
     }
 
     device->XremoveStatusListener (this);
@@ -109,6 +113,11 @@ void DesignLossWatch::XphysicalDeviceDeleted (DiscoveredDevice* device)
 
 void DesignLossWatch::handleAsyncUpdate()
 {
+    // One box at a time: the devices found meanwhile wait for the next.
+    if (boxOnScreen != 0)
+        return;
+
+    std::set<DiscoveredDevice*> named;
     juce::StringArray names;
 
     {
@@ -117,17 +126,77 @@ void DesignLossWatch::handleAsyncUpdate()
 
         for (auto* device : devices)
         {
-            if (device->hasLostDesign() && told.count (device) == 0)
-            {
-                told.insert (device);
-                names.add (device->XgetDeviceName());
+            if (! device->hasLostDesign() || told.count (device) != 0)
+                continue;
+
+            named.insert (device);
+            names.add (device->XgetDeviceName());
+
+            if (logged.insert (device).second)
                 XUtility::XlogMessageString (XUtility::XlogError, "DesignLossWatch::handleAsyncUpdate: Device "
                                                                       + XUtility::escapeForLog (names[names.size() - 1])
                                                                       + " no longer holds the design loaded into it");
-            }
         }
+
+        onScreen = named;
     }
 
-    if (! names.isEmpty())
-        XshowWarningOkCancelBox (describeLostDevices (names));
+    if (named.empty())
+        return;
+
+    // Counted as on the screen before it shows: a presenter that blocks tells of its end before it returns.
+    const auto box = ++lastBox;
+    boxOnScreen = box;
+
+    const bool shown = showWarningNotice (describeLostDevices (names),
+                                          [watch = juce::WeakReference<DesignLossWatch> (this), box] (bool dismissedByUser)
+                                          {
+                                              if (watch != nullptr)
+                                                  watch->boxGone (box, dismissedByUser);
+                                          });
+
+    if (! shown)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, "DesignLossWatch::handleAsyncUpdate: The warning naming "
+                                                              + XUtility::escapeForLog (names.joinIntoString (", "))
+                                                              + " could not be shown; it is shown again");
+        boxGone (box, false);
+        return;
+    }
+
+    const juce::ScopedLock sl (lock);
+
+    for (auto* device : named)
+        if (devices.contains (device))
+            told.insert (device);
+}
+
+void DesignLossWatch::boxGone (int box, bool dismissedByUser)
+{
+    if (box != boxOnScreen)
+        return;
+
+    boxOnScreen = 0;
+
+    {
+        // A box that went without the user's word told nobody: its devices are named again.
+        const juce::ScopedLock sl (lock);
+
+        if (! dismissedByUser)
+            for (auto* device : onScreen)
+                told.erase (device);
+
+        onScreen.clear();
+    }
+
+    if (dismissedByUser)
+        triggerAsyncUpdate();
+    else
+        startTimer (showAgainMilliseconds);
+}
+
+void DesignLossWatch::timerCallback()
+{
+    stopTimer();
+    handleAsyncUpdate();
 }

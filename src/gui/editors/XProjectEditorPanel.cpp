@@ -138,6 +138,10 @@ void XProjectEditorPanel::switchMode (bool goOnline)
     if (! online)
         bar->XsetOnlineMode (false);
 
+    // A recall's wait or outcome belongs to online mode; in design mode the list shows the design's preset.
+    if (! online && bar->showsRecallState())
+        showStoredPreset();
+
     XactivatePanel (nullptr);
 
     if (! online)
@@ -397,7 +401,7 @@ void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemId)
         return;
     }
 
-    if (preset != noPreset && ! project->XapplyPresetToDSPDevices (false, preset))
+    if (preset != noPreset && ! project->XapplyPresetToDSPDevices (preset))
     {
         showStoredPreset();
         XshowWarningOkCancelBox (messageText (MessageRows::presetFailedDesign));
@@ -419,20 +423,33 @@ void XProjectEditorPanel::recallOnDevices (juce::uint16 preset)
 {
     juce::Component::SafePointer<XProjectEditorPanel> panel (this);
 
-    PresetRecall::Ptr recall = new PresetRecall ([panel, preset] (const juce::StringArray& devicesThatDidNotTakeIt)
+    // Until the devices answered (within the load step's time-out) the pick shows as waiting.
+    if (auto* bar = getProjectTitleBar())
+        bar->XshowPendingPreset (preset);
+
+    PresetRecall::Ptr recall = new PresetRecall ([panel, preset] (const juce::StringArray& devicesThatDidNotTakeIt,
+                                                                  int devicesAsked)
     {
         if (panel != nullptr)
-            panel->presetRecalled (preset, devicesThatDidNotTakeIt);
+            panel->presetRecalled (preset, devicesThatDidNotTakeIt, devicesAsked);
     });
 
     project->recallPresetOnDSPDevices (preset, *recall);
 }
 
-void XProjectEditorPanel::presetRecalled (juce::uint16 preset, const juce::StringArray& devicesThatDidNotTakeIt)
+void XProjectEditorPanel::presetRecalled (juce::uint16 preset, const juce::StringArray& devicesThatDidNotTakeIt,
+                                          int devicesAsked)
 {
     if (! devicesThatDidNotTakeIt.isEmpty())
     {
-        showStoredPreset();
+        // Some devices hold the preset now: the list names those that do not, and the same pick asks
+        // them all again. None took it: the list goes back to the preset they hold.
+        auto* bar = getProjectTitleBar();
+
+        if (online && bar != nullptr && devicesThatDidNotTakeIt.size() < devicesAsked)
+            bar->XshowPartlyTakenPreset (preset, devicesThatDidNotTakeIt);
+        else
+            showStoredPreset();
 
         // Each device is named with what is known of it: lost its design, or did not confirm.
         XshowWarningOkCancelBox (PresetRecallFailure::describe (devicesThatDidNotTakeIt, designWatch.getLostDeviceNames()));
@@ -446,6 +463,7 @@ void XProjectEditorPanel::presetRecalled (juce::uint16 preset, const juce::Strin
     if (online)
         XsetPresetIndex (preset);
 
+    showStoredPreset();
     XshowInformationBox (messageText (MessageRows::presetAppliedOnline));
 }
 

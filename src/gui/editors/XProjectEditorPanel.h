@@ -30,7 +30,8 @@ class XProjectTitleBar;
     until it goes back to design, the project counts on the design of every
     device it is mapped to: one found without it is named in a warning
     (DesignLossWatch). A preset recalled online is reported done only once
-    every device confirmed it; a device that did not is named.
+    every device confirmed it, within the load step's time-out; a device that
+    did not is named.
     Going offline may copy the devices' values back into the design first;
     when that fails the project stays online.
 
@@ -129,10 +130,12 @@ private:
     /** The devices told something: progress, and online ready when all are. */
     void monitoredDevicesChanged();
 
-    /** Online, a preset is recalled on every device; success shows only once
-        every device confirmed it, and a device that did not is named. */
+    /** Online, a preset is recalled on every device; the list marks it as
+        waiting meanwhile, success shows only once every device confirmed it,
+        and a device that did not is named, in a box and, when others took
+        the preset, in the list. */
     void recallOnDevices (juce::uint16 preset);
-    void presetRecalled (juce::uint16 preset, const juce::StringArray& devicesThatDidNotTakeIt);
+    void presetRecalled (juce::uint16 preset, const juce::StringArray& devicesThatDidNotTakeIt, int devicesAsked);
 
     /** The title bar's preset list shows the preset last taken in the mode the project is in. */
     void showStoredPreset();

@@ -15,6 +15,25 @@ bool GuiMessageBoxPresenter::showMessageBox (Icon icon, Buttons buttons, const j
     return window->runModalLoop() != 0;
 }
 
+bool GuiMessageBoxPresenter::showWarningNotice (const juce::String& message, NoticeGone whenGone)
+{
+    auto* window = MessageBoxWindows::createMessageBox (Icon::warning, Buttons::ok, message).release();
+
+    // Its one button, Return and Escape give 1; a box the framework ends because it no longer shows gives 0.
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([whenGone] (int result)
+    {
+        if (whenGone != nullptr)
+            whenGone (result != 0);
+    }), true);
+
+    if (window->isShowing())
+        return true;
+
+    // A box that is not on the screen must not hold the input of the windows that are.
+    window->exitModalState (0);
+    return false;
+}
+
 int GuiMessageBoxPresenter::showYesNoCancelBox (const juce::String& message)
 {
     return MessageBoxWindows::createYesNoCancelBox (message)->runModalLoop();

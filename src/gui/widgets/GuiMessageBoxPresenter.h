@@ -7,15 +7,20 @@
     alert windows and file chooser (see MessageBoxWindows for titles, buttons
     and keys). The shell registers one at start-up.
 
-    Every box except the information notice runs a modal loop and returns the
-    answer; meanwhile timers, repaints and other windows' callbacks keep
-    running. The notice is shown modally but returns at once. Message thread only.
+    Every box except the information and warning notices runs a modal loop
+    and returns the answer; meanwhile timers, repaints and other windows'
+    callbacks keep running. The notices are shown modally but return at once.
+    Message thread only.
 */
 class GuiMessageBoxPresenter final : public XMessageBoxPresenter
 {
 public:
     bool showMessageBox (Icon icon, Buttons buttons, const juce::String& message) override;
     int showYesNoCancelBox (const juce::String& message) override;
+
+    /** The box is modal (nothing beneath it takes input) without a loop of
+        its own; it deletes itself once it has gone. */
+    bool showWarningNotice (const juce::String& message, NoticeGone whenGone) override;
     bool showTextInputBox (const juce::String& title, const juce::String& message,
                            juce::String& text, bool isPassword) override;
 

@@ -26,6 +26,10 @@ namespace
     constexpr int narrowModeMinimumWidth = 58;    // but room for its words in two lines of the smallest font
     constexpr int titleIndent = 6;                // between the title's field and its text
 
+    // The preset list's marks of a recall: waiting for the devices, and the devices that did not take it.
+    constexpr int waitingRow = 889;
+    constexpr int notTakenByRow = 890;
+
     juce::String guiText (int row) { return XUtility::XgetGUIText (row); }
 }
 
@@ -80,6 +84,7 @@ void XProjectTitleBar::XsetOnlineMode (bool isOnline)
 
 void XProjectTitleBar::XsetPresetList (const juce::String* const* presetNames, int newActivePreset)
 {
+    showRecallState ({});
     presetList.removeListener (this);
     presetList.clear (juce::dontSendNotification);
 
@@ -121,15 +126,42 @@ void XProjectTitleBar::XsetPresetList (const juce::String* const* presetNames, i
 
 void XProjectTitleBar::XclearPresetSelection()
 {
+    showRecallState ({});
     presetList.setSelectedId (firstItemId, juce::sendNotificationAsync);
 }
 
 void XProjectTitleBar::XshowActivePreset (int preset)
 {
+    showRecallState ({});
     const bool isPreset = preset >= 0 && preset < numPresets;
     activePreset = isPreset ? (juce::uint16) preset : noActivePreset;
     presetList.setSelectedId (isPreset ? preset + 1 : firstItemId, juce::dontSendNotification);
     repaint();   // the caption says whether a preset is active
+}
+
+void XProjectTitleBar::XshowPendingPreset (int preset)
+{
+    showRecallState (presetList.getItemText (presetList.indexOfItemId (preset + 1)) + " (" + guiText (waitingRow) + ")");
+    presetList.setEnabled (false);
+}
+
+void XProjectTitleBar::XshowPartlyTakenPreset (int preset, const juce::StringArray& devicesThatDidNotTakeIt)
+{
+    activePreset = noActivePreset;
+    showRecallState (presetList.getItemText (presetList.indexOfItemId (preset + 1)) + " - " + guiText (notTakenByRow) + " "
+                     + devicesThatDidNotTakeIt.joinIntoString (", "));
+    repaint();   // the caption says whether a preset is active
+}
+
+void XProjectTitleBar::showRecallState (const juce::String& text)
+{
+    showingRecallState = text.isNotEmpty();
+    presetList.setEnabled (true);
+    presetList.setTooltip (text);
+
+    // A text no entry has selects none: a pick of any preset, the one named too, then reports it.
+    if (showingRecallState)
+        presetList.setText (text, juce::dontSendNotification);
 }
 
 juce::String XProjectTitleBar::getActivePresetCaption() const
@@ -140,6 +172,12 @@ juce::String XProjectTitleBar::getActivePresetCaption() const
 void XProjectTitleBar::comboBoxChanged (juce::ComboBox*)
 {
     const int id = presetList.getSelectedId();
+
+    if (id == 0)
+        return;
+
+    if (showingRecallState)
+        showRecallState ({});
 
     if (id - 1 == (int) activePreset)
         return;

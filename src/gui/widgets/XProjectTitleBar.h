@@ -56,6 +56,23 @@ public:
         without reporting it, as when a pick the devices did not take is taken back. */
     void XshowActivePreset (int preset);
 
+    /** A recall of the preset (0-199) waits for the devices' word: the list
+        shows the preset's entry marked as waiting and takes no pick until
+        XshowActivePreset or XshowPartlyTakenPreset says how it ended. */
+    void XshowPendingPreset (int preset);
+
+    /** Some devices took the preset (0-199) and those named did not: the list
+        shows the preset's entry with their names (the whole text as its
+        tooltip) and no preset as active, so that picking the preset again
+        asks the devices again. */
+    void XshowPartlyTakenPreset (int preset, const juce::StringArray& devicesThatDidNotTakeIt);
+
+    /** Whether the list shows a recall's wait or a partly taken preset. */
+    bool showsRecallState() const noexcept              { return showingRecallState; }
+
+    /** The text the preset list shows now. */
+    juce::String getPresetListText() const              { return presetList.getText(); }
+
     /** The caption before the preset list: "Active Preset :", or "No Active
         Preset :" while no preset is active. */
     juce::String getActivePresetCaption() const;
@@ -85,6 +102,10 @@ private:
 
     void comboBoxChanged (juce::ComboBox*) override;
 
+    /** The list shows this text with no entry selected (a recall's state), or
+        leaves that state again when empty. */
+    void showRecallState (const juce::String& text);
+
     juce::ImageButton* ownButton (int buttonIndex);
     int indexOf (juce::Button* button);
     bool isShown (juce::Component& button) const { return button.getParentComponent() == this; }
@@ -105,6 +126,7 @@ private:
     juce::ComboBox presetList;
     bool online = false;
     juce::uint16 activePreset = unsetPreset;
+    bool showingRecallState = false;
     ShortenedTextTips textTips;
     juce::Rectangle<int> narrowTitleField;   ///< where a narrow bar writes the title; empty when no room
 

@@ -108,7 +108,7 @@ TEST_F (ModulePanelMenu, SavingToTheCurrentPresetTicksItAndOffersItsRemoval)
     auto* display = openTrimPanel();
 
     // Preset 1 chosen in the project's title bar.
-    ASSERT_TRUE (project->XapplyPresetToDSPDevices (false, 0));
+    ASSERT_TRUE (project->XapplyPresetToDSPDevices (0));
     presets.XsetLastOfflinePreset (0);
 
     ASSERT_NE (display, nullptr);

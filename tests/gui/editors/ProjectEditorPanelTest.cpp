@@ -1,4 +1,5 @@
 #include "../widgets/WidgetTestHelpers.h"
+#include "../../devices/XDSPDeviceTestObjects.h"
 #include "EditorPanelFixture.h"
 #include "XFakeDSPProjectDevice.h"
 #include "XFakeDiscoveredDevice.h"
@@ -16,6 +17,7 @@
 #include "containers/XProjectContainer.h"
 #include "containers/XProjectPresetContainer.h"
 #include "containers/XUndoableContainer.h"
+#include "foundation/XSystemSettings.h"
 #include "controllogic/XControlLogicClasses.h"
 #include "devices/XDeviceClasses.h"
 #include "gui/canvas/XGUISizableComponent.h"
@@ -33,7 +35,10 @@
 #include "services/XGenericDSPService.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -642,6 +647,142 @@ TEST_F (ProjectEditorPanel, AnOnlineRecallNoDeviceConfirmedNamesItAndTheListKeep
     }
 
     design.device->XunmapPhysicalDevice();
+}
+
+namespace
+{
+    /** Online, with the presets "(4) - P3" and "(6) - P5", and rack DSP devices mapped to units that
+        hold each recall's answer until the test gives it. */
+    class RecallingPanel : public ProjectEditorPanel
+    {
+    protected:
+        void SetUp() override
+        {
+            for (const auto preset : { 3, 5 })
+                ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData ((juce::uint16) preset, "P" + juce::String (preset),
+                                                                                 false));
+
+            ASSERT_NO_FATAL_FAILURE (goOnline());
+
+            stageA.discovered.name = "Stage A";
+            stageB.discovered.name = "Stage B";
+
+            for (auto* unit : { &stageA, &stageB })
+            {
+                designs.push_back (std::make_unique<XRackDesignWithModule> (*project, rackDSP, trim));
+                ASSERT_NE (designs.back()->device, nullptr);
+                registry.add (*unit);
+                ASSERT_TRUE (designs.back()->device->XmapPhysicalDevice (unit->XgetDeviceKey()));
+            }
+
+            for (auto* child : bar().getChildren())
+                if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+                    presetList = box;
+
+            ASSERT_NE (presetList, nullptr);
+            boxes.shown.clear();
+        }
+
+        void TearDown() override
+        {
+            for (auto& design : designs)
+                design->device->XunmapPhysicalDevice();
+        }
+
+        /** The user picks the preset's entry (its number + 1). */
+        void pick (int presetId)                        { presetList->setSelectedId (presetId, juce::sendNotificationSync); }
+
+        /** The unit's answer to the last recall it was sent. */
+        static void answer (XFakeDravikDSPDevice& unit, bool taken)
+        {
+            ASSERT_NE (unit.recallAnswer, nullptr) << "the unit was sent no recall";
+            std::exchange (unit.recallAnswer, nullptr)->give (taken);
+        }
+
+        static constexpr int rackDSP = 701008, trim = 42;
+
+        XScopedShippedDefinitions definitions;
+        XFakeDiscoveredDeviceRegistry registry;
+        XFakeDravikDSPDevice stageA { 0x001DC1000071ull }, stageB { 0x001DC1000072ull };
+        std::vector<std::unique_ptr<XRackDesignWithModule>> designs;
+        juce::ComboBox* presetList = nullptr;
+    };
+}
+
+TEST_F (RecallingPanel, ARecallADeviceNeverAnswersShowsAsWaitingAndEndsWithinTheLoadStepTimeOut)
+{
+    XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds = 1;
+    const auto heldId = presetList->getSelectedId();
+
+    pick (6);
+    const auto pickedAt = juce::Time::getMillisecondCounterHiRes();
+    answer (stageB, true);
+    EXPECT_EQ (presetList->getText(), "(6) - P5 (waiting for the devices)");
+    EXPECT_FALSE (presetList->isEnabled()) << "a second pick while the devices have not answered";
+    EXPECT_FALSE (pumpUntil ([this] { return ! boxes.shown.empty(); }, 300))
+        << "reported before the devices answered: " << boxes.shown.front().message;
+
+    // Stage A stays silent: the recall ends once the load step's time-out has passed, naming it.
+    ASSERT_TRUE (pumpUntil ([this] { return ! boxes.shown.empty(); }, 10000)) << "the recall waits on the silent device";
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - pickedAt, 950.0);
+    ASSERT_EQ (boxes.shown.size(), 1u);
+    EXPECT_TRUE (boxes.shown[0].message.contains ("\"Stage A\" did not confirm the recall of the preset.")) << boxes.shown[0].message;
+    EXPECT_TRUE (presetList->isEnabled());
+
+    // Stage B took it: the list names the device that did not, and picking the preset again asks again.
+    EXPECT_EQ (presetList->getText(), "(6) - P5 - not taken by Stage A");
+    EXPECT_EQ (presetList->getSelectedId(), 0) << "a pick of the same preset would not be heard";
+    EXPECT_NE (presetList->getSelectedId(), heldId);
+    EXPECT_EQ (bar().getActivePresetCaption(), "No Active Preset :");
+    EXPECT_EQ (project->XgetPresetContainer()->XgetLastOnlinePreset(), 200) << "not every device took it";
+
+    // Stage A's late word changes nothing.
+    answer (stageA, true);
+    pumpFor (100);
+    EXPECT_EQ (boxes.shown.size(), 1u);
+
+    boxes.shown.clear();
+    pick (6);
+    answer (stageA, true);
+    answer (stageB, true);
+    ASSERT_TRUE (pumpUntil ([this] { return ! boxes.shown.empty(); }, 2000));
+    EXPECT_EQ (boxes.shown[0].message, "Successfully applied Preset to Online Device");
+    EXPECT_EQ (presetList->getSelectedId(), 6);
+    EXPECT_EQ (presetList->getText(), "(6) - P5");
+    EXPECT_EQ (project->XgetPresetContainer()->XgetLastOnlinePreset(), 5);
+}
+
+TEST_F (RecallingPanel, ARecallNoDeviceTookLeavesTheListOnThePresetTheDevicesHold)
+{
+    pick (4);
+    answer (stageA, true);
+    answer (stageB, true);
+    ASSERT_TRUE (pumpUntil ([this] { return ! boxes.shown.empty(); }, 2000));
+    boxes.shown.clear();
+
+    pick (6);
+    answer (stageA, false);
+    answer (stageB, false);
+    ASSERT_TRUE (pumpUntil ([this] { return ! boxes.shown.empty(); }, 2000));
+    EXPECT_EQ (presetList->getSelectedId(), 4);
+    EXPECT_EQ (presetList->getText(), "(4) - P3");
+    EXPECT_TRUE (presetList->isEnabled());
+}
+
+TEST_F (RecallingPanel, GoingBackToDesignModeWhileARecallWaitsShowsTheDesignsPreset)
+{
+    pick (6);
+    ASSERT_FALSE (presetList->isEnabled());
+
+    panel->xgoOnline (false, false);
+    EXPECT_TRUE (presetList->isEnabled());
+    EXPECT_FALSE (bar().showsRecallState());
+    EXPECT_EQ (presetList->getSelectedId(), XProjectTitleBar::firstItemId) << "no preset was applied in design mode";
+
+    answer (stageA, true);
+    answer (stageB, false);
+    ASSERT_TRUE (pumpUntil ([this] { return ! boxes.shown.empty(); }, 2000));
+    EXPECT_FALSE (bar().showsRecallState()) << "a partly taken preset shown in design mode";
 }
 
 TEST_F (ProjectEditorPanel, ThePresetListFollowsTheProjectsPresetsByNumber)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
     using Icon = XMessageBoxPresenter::Icon;
@@ -198,6 +200,34 @@ TEST_F (MessageBoxTexts, TheInformationBoxReturnsBeforeItIsDismissed)
 
     alert->triggerButtonClick ("GUI row 79");
     EXPECT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+}
+
+TEST_F (MessageBoxTexts, TheWarningNoticeReturnsAtOnceAndTellsWhetherTheUserOrTheScreenEndedIt)
+{
+    struct Case { const char* name; std::function<void (juce::AlertWindow&)> end; bool byUser; };
+    const Case cases[] = {
+        { "its Ok",                [] (juce::AlertWindow& alert) { alert.triggerButtonClick ("GUI row 79"); },            true },
+        { "Escape",                [] (juce::AlertWindow& alert) { static_cast<juce::Component&> (alert).keyPressed (
+                                                                       juce::KeyPress (juce::KeyPress::escapeKey)); },   true },
+        { "taken off the screen",  [] (juce::AlertWindow& alert) { alert.setVisible (false); },                          false },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::optional<bool> endedByUser;
+        ASSERT_TRUE (showWarningNotice ("Lost", [&] (bool byUser) { endedByUser = byUser; })) << c.name << ": not on the screen";
+
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        ASSERT_NE (alert, nullptr) << c.name << ": the box is not up after the call returned";
+        EXPECT_EQ (alert->getName(), "GUI row 341") << c.name;
+        EXPECT_EQ (buttonTextsOf (*alert), juce::StringArray { "GUI row 79" }) << c.name;
+        EXPECT_FALSE (endedByUser.has_value()) << c.name;
+
+        c.end (*alert);
+        ASSERT_TRUE (pumpUntil ([&] { return endedByUser.has_value(); })) << c.name << ": its end was not told";
+        EXPECT_EQ (*endedByUser, c.byUser) << c.name;
+        EXPECT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; })) << c.name;
+    }
 }
 
 TEST_F (MessageBoxTexts, TheTextBoxReturnsTheEditOnOkAndLeavesTheCallersTextOtherwise)
