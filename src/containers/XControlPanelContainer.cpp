@@ -3,6 +3,7 @@
 #include "containers/ContainerEditors.h"
 #include "containers/ProjectImageFiles.h"
 #include "foundation/RegularFileReading.h"
+#include "foundation/XByteBlocks.h"
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XLog.h"
 #include "foundation/XMemoryBlockText.h"
@@ -97,7 +98,7 @@ void XControlPanelContainer::XobjectClone (XBaseObject& target, bool complete) c
     panel->autoLogout = autoLogout;
     panel->timeoutLogout = timeoutLogout;
     panel->backgroundColour = backgroundColour;
-    panel->backgroundImageData = backgroundImageData;
+    XUtility::XcopyBytes (panel->backgroundImageData, backgroundImageData);
     panel->backgroundImageName = backgroundImageName;
     panel->systemFlag = systemFlag;
     panel->imagePending = imagePending;

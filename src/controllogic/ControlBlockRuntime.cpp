@@ -77,14 +77,6 @@ namespace ControlBlockRuntime
         return {};
     }
 
-    void copyBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source)
-    {
-        if (source.isEmpty())
-            target.reset();
-        else
-            target.replaceAll (source.getData(), source.getSize());
-    }
-
     juce::MemoryBlock bytesFromHexText (const juce::String& text)
     {
         std::vector<juce::uint8> bytes;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/XHexAndVariant.h"
+#include "foundation/XByteBlocks.h"
 
 #include <juce_core/juce_core.h>
 
@@ -54,11 +54,6 @@ namespace ControlBlockRuntime
 
     /** The bytes of a byte-block value; none for any other value. */
     juce::MemoryBlock bytesOf (const juce::var& value);
-
-    /** Copies bytes into target. The framework's own copy hands a null
-        pointer to memcpy for an empty block; this does not (XUtility::XsameBytes
-        is the comparison's counterpart). */
-    void copyBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source);
 
     /** The bytes of the pairs of hexadecimal digits in the text; any other
         character is skipped, and a last digit without partner is dropped. */

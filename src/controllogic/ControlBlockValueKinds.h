@@ -39,7 +39,7 @@ namespace ControlBlockValueKinds
             if (bytes == nullptr)
                 return false;
 
-            ControlBlockRuntime::copyBytes (target, *bytes);
+            XUtility::XcopyBytes (target, *bytes);
             return true;
         }
 
@@ -50,7 +50,7 @@ namespace ControlBlockValueKinds
 
         static void assign (juce::MemoryBlock& target, const juce::MemoryBlock& source)
         {
-            ControlBlockRuntime::copyBytes (target, source);
+            XUtility::XcopyBytes (target, source);
         }
 
         static juce::var toVar (const juce::MemoryBlock& value)        { return juce::var (value); }

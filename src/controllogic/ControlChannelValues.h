@@ -22,7 +22,7 @@ namespace ControlChannelValues
         if (bytes == nullptr)
             return false;
 
-        ControlBlockRuntime::copyBytes (input, *bytes);
+        XUtility::XcopyBytes (input, *bytes);
         return true;
     }
 
@@ -40,7 +40,7 @@ namespace ControlChannelValues
 
     inline void keep (juce::MemoryBlock& target, const juce::MemoryBlock& source)
     {
-        ControlBlockRuntime::copyBytes (target, source);
+        XUtility::XcopyBytes (target, source);
     }
 
     /** "1"/"0", the six-digit general form, or lowercase hexadecimal pairs. */

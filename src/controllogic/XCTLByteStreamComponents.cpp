@@ -90,7 +90,7 @@ void XCTLBCOMB__CComponent::XprocessControlModule (juce::var* const* values, juc
 
         if (changed[buffer] != 0 || ! XUtility::XsameBytes (*bytes, stored))
         {
-            copyBytes (stored, *bytes);
+            XUtility::XcopyBytes (stored, *bytes);
             report (paths, texts, inputPaths.getReference (i), bytesText (stored));
             anyChanged = true;
         }
@@ -148,7 +148,7 @@ void ByteStreamExtractor::XprocessControlModule (juce::var* const* values, juce:
 
         if (changed[buffer] != 0 || ! XUtility::XsameBytes (*bytes, inputBytes))
         {
-            copyBytes (inputBytes, *bytes);
+            XUtility::XcopyBytes (inputBytes, *bytes);
             report (paths, texts, inputPath, bytesText (inputBytes));
             inputChanged = true;
         }

@@ -269,7 +269,7 @@ void XCTLBIF____CComponent::XprocessControlModule (juce::var* const* values, juc
 
     if (valid[buffer] != 0 && bytes != nullptr)
     {
-        copyBytes (inputBytes, *bytes);
+        XUtility::XcopyBytes (inputBytes, *bytes);
         report (paths, texts, inputPath, bytesText (inputBytes));
 
         if (changed[buffer] != 0 || isProcessPending())

@@ -432,7 +432,7 @@ void XCTLBinaryIOModuleComponent::XprocessControlModule (juce::var* const* value
 
         if (in >= 1 && valid[in] != 0 && changed[in] != 0)
         {
-            copyBytes (bytes, bytesOf (*values[in]));
+            XUtility::XcopyBytes (bytes, bytesOf (*values[in]));
             writeOutput (values, valid, changed, out, bytes);
             report (paths, texts, valuePath, bytesText (bytes));
             writeToProxy (*proxy, bytes);
@@ -444,7 +444,7 @@ void XCTLBinaryIOModuleComponent::XprocessControlModule (juce::var* const* value
 
             if (const auto* deviceBytes = deviceValue.getBinaryData())
             {
-                copyBytes (bytes, *deviceBytes);
+                XUtility::XcopyBytes (bytes, *deviceBytes);
                 writeOutput (values, valid, changed, out, bytes);
                 report (paths, texts, valuePath, bytesText (bytes));
             }

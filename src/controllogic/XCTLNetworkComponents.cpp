@@ -168,7 +168,7 @@ void XCTLBTCPIN_CComponent::XprocessControlModule (juce::var* const* values, juc
 
     if (inputChanged (valid, changed, in))
     {
-        copyBytes (txBytes, bytesOf (*values[in]));
+        XUtility::XcopyBytes (txBytes, bytesOf (*values[in]));
         report (paths, texts, txPath, bytesText (txBytes));
 
         if (server != nullptr && ! txBytes.isEmpty())
@@ -451,7 +451,7 @@ void XCTLBTCPOUTCComponent::XprocessControlModule (juce::var* const* values, juc
 
     if (inputChanged (valid, changed, in))
     {
-        copyBytes (txBytes, bytesOf (*values[in]));
+        XUtility::XcopyBytes (txBytes, bytesOf (*values[in]));
         report (paths, texts, txPath, bytesText (txBytes));
 
         if (client != nullptr)
@@ -531,7 +531,7 @@ void XCTLBUDPOUTCComponent::XprocessControlModule (juce::var* const* values, juc
 
     if (inputChanged (valid, changed, in))
     {
-        copyBytes (bytes, bytesOf (*values[in]));
+        XUtility::XcopyBytes (bytes, bytesOf (*values[in]));
         report (paths, texts, path, bytesText (bytes));
 
         if (client != nullptr && ! client->XsendMessage (address, remotePort, localPort, bytes.getData(), (int) bytes.getSize()))

@@ -141,7 +141,7 @@ void XCTLULUA___CComponent::XprocessControlModule (juce::var* const* values, juc
         {
             if (const auto* held = values[buffer]->getBinaryData())
             {
-                copyBytes (bytes, *held);
+                XUtility::XcopyBytes (bytes, *held);
                 inputChanged = true;
             }
         }
@@ -239,7 +239,7 @@ void XCTLULUA___CComponent::runDueScript (juce::var* const* values, juce::uint8*
         else if (i < counts[logicOut] + counts[numericOut])
             numericOutputs[(size_t) (i - counts[logicOut])] = (double) value;
         else
-            copyBytes (binaryOutputs[(size_t) (i - counts[logicOut] - counts[numericOut])], bytesOf (value));
+            XUtility::XcopyBytes (binaryOutputs[(size_t) (i - counts[logicOut] - counts[numericOut])], bytesOf (value));
 
         if (i < getNumBufferedOutputs())
             writeOutput (values, valid, changed, getOutputBuffer (i), value);

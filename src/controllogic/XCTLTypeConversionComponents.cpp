@@ -285,7 +285,7 @@ void XCTLLTOB___CComponent::clearConfiguration()
 std::optional<juce::var> XCTLLTOB___CComponent::convert (const bool& input) const
 {
     juce::MemoryBlock copy;
-    copyBytes (copy, input ? onData : offData);
+    XUtility::XcopyBytes (copy, input ? onData : offData);
     return juce::var (copy);
 }
 

@@ -33,6 +33,10 @@ bool BufferedOutputStream::setPosition (juce::int64 newPosition)
 
 bool BufferedOutputStream::write (const void* bytes, size_t count)
 {
+    // memcpy must not see a null pointer, even for no bytes.
+    if (count == 0)
+        return true;
+
     if (count > capacity - used && ! handOn())
         return false;
 

@@ -38,7 +38,9 @@ namespace XUtility
         /** Hands what is buffered on, then moves the destination. */
         bool setPosition (juce::int64 newPosition) override;
 
+        /** A write of no bytes succeeds at once; its pointer may be null (an empty block's). */
         bool write (const void* bytes, size_t count) override;
+
         Room reserve (size_t minimumSize) override;
         void commit (size_t count) override;
 

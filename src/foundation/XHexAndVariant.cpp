@@ -1,11 +1,10 @@
 #include "foundation/XHexAndVariant.h"
 #include "foundation/XAddressConversions.h"
+#include "foundation/XByteBlocks.h"
 #include "foundation/XGeneralNumberText.h"
 #include "foundation/XLeadingInteger.h"
 #include "foundation/XLog.h"
 #include "foundation/XValueTables.h"
-
-#include <cstring>
 
 namespace XUtility
 {
@@ -117,12 +116,6 @@ bool XvariantsEqual (const juce::var& first, const juce::var& second)
         return XsameBytes (*firstBlock, *secondBlock);
 
     return first == second;
-}
-
-bool XsameBytes (const juce::MemoryBlock& first, const juce::MemoryBlock& second) noexcept
-{
-    const auto size = first.getSize();
-    return size == second.getSize() && (size == 0 || std::memcmp (first.getData(), second.getData(), size) == 0);
 }
 
 juce::String XbytesToHexString (const void* bytes, int count)

@@ -38,9 +38,6 @@ namespace XUtility
         memcmp (undefined behaviour, fatal under the sanitizers). */
     bool XvariantsEqual (const juce::var& first, const juce::var& second);
 
-    /** Whether two blocks hold the same bytes; two empty blocks do. */
-    bool XsameBytes (const juce::MemoryBlock& first, const juce::MemoryBlock& second) noexcept;
-
     //==============================================================================
     /** The bytes in the hexadecimal view; empty for null or a count of 0 or less. */
     juce::String XbytesToHexString (const void* bytes, int count);

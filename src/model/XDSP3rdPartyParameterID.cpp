@@ -1,6 +1,7 @@
 #include "model/XDSP3rdPartyParameterID.h"
 
 #include "foundation/XAddressConversions.h"
+#include "foundation/XByteBlocks.h"
 #include "foundation/XChecksums.h"
 #include "foundation/XLeadingInteger.h"
 #include "foundation/XLog.h"
@@ -77,12 +78,6 @@ namespace
             case XDSP3rdPartyParameterID::valueBase96:  return 3;
             default:                                    return 0;
         }
-    }
-
-    // MemoryBlock's copy assignment hands a null pointer to memcpy for an empty source.
-    void assignBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source)
-    {
-        target.replaceAll (source.getData(), source.getSize());
     }
 
     int clampToInt (juce::int64 value) noexcept
@@ -297,9 +292,9 @@ void XDSP3rdPartyParameterID::XcopyFrom (const XDSPParameterID& other)
     writeText = source->writeText;
     readText = source->readText;
     readResultText = source->readResultText;
-    assignBytes (writeBytes, source->writeBytes);
-    assignBytes (readBytes, source->readBytes);
-    assignBytes (readResultBytes, source->readResultBytes);
+    XUtility::XcopyBytes (writeBytes, source->writeBytes);
+    XUtility::XcopyBytes (readBytes, source->readBytes);
+    XUtility::XcopyBytes (readResultBytes, source->readResultBytes);
     writeTokens = source->writeTokens;
     readTokens = source->readTokens;
     readResultTokens = source->readResultTokens;
@@ -452,7 +447,7 @@ const juce::StringArray& XDSP3rdPartyParameterID::XgetReadResultTokens()    { re
 //==============================================================================
 bool XDSP3rdPartyParameterID::XgetWriteRequest (juce::MemoryBlock& request, int value) const
 {
-    assignBytes (request, writeBytes);
+    XUtility::XcopyBytes (request, writeBytes);
 
     if (valueFormat != valueNone
         && Bytes::windowWithEndFits (writeValueStart, writeValueLength, endLength, request.getSize()))
@@ -477,7 +472,7 @@ bool XDSP3rdPartyParameterID::XgetTestWriteRequest (juce::MemoryBlock& request) 
     if (int entered = 0; readEnteredWriteValue (entered))
         return XgetWriteRequest (request, entered);
 
-    assignBytes (request, writeBytes);
+    XUtility::XcopyBytes (request, writeBytes);
     return checksumType == checksumNone || xapplyChecksum (request);
 }
 
@@ -493,7 +488,7 @@ bool XDSP3rdPartyParameterID::readEnteredWriteValue (int& value) const
 
 bool XDSP3rdPartyParameterID::XgetReadRequest (juce::MemoryBlock& request) const
 {
-    assignBytes (request, readBytes);
+    XUtility::XcopyBytes (request, readBytes);
     return checksumType == checksumNone || xapplyChecksum (request);
 }
 
@@ -507,7 +502,7 @@ bool XDSP3rdPartyParameterID::XgetReadCommand (juce::MemoryBlock& bytes, bool& h
         return false;
     }
 
-    assignBytes (bytes, readBytes);
+    XUtility::XcopyBytes (bytes, readBytes);
     hasEnd = endType != endNone;
     endByte = endByteInUse;
     return true;
@@ -876,13 +871,13 @@ juce::MemoryBlock XDSP3rdPartyParameterID::getTestReceivedBytes() const
 void XDSP3rdPartyParameterID::setTestSentBytes (const juce::MemoryBlock& bytes)
 {
     const juce::ScopedLock lock (testLock);
-    assignBytes (testSentBytes, bytes);
+    XUtility::XcopyBytes (testSentBytes, bytes);
 }
 
 void XDSP3rdPartyParameterID::setTestReceivedBytes (const juce::MemoryBlock& bytes)
 {
     const juce::ScopedLock lock (testLock);
-    assignBytes (testReceivedBytes, bytes);
+    XUtility::XcopyBytes (testReceivedBytes, bytes);
 }
 
 void XDSP3rdPartyParameterID::clearTestBytes()

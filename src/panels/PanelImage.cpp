@@ -1,6 +1,7 @@
 #include "panels/PanelImage.h"
 
 #include "containers/ProjectImageFiles.h"
+#include "foundation/XByteBlocks.h"
 #include "foundation/XEmbeddedResources.h"
 #include "foundation/XMemoryBlockText.h"
 #include "foundation/XTextChecks.h"
@@ -45,7 +46,7 @@ namespace
 
 PanelImage& PanelImage::operator= (const PanelImage& other)
 {
-    data.replaceAll (other.data.getData(), other.data.getSize());
+    XUtility::XcopyBytes (data, other.data);
     name = other.name;
     sysMark = other.sysMark;
     reloadPending = other.reloadPending;

@@ -36,8 +36,7 @@ public:
     PanelImage() = default;
     PanelImage (const PanelImage&) = default;
 
-    /** Copies everything; unlike the framework's block assignment it never
-        hands a null pointer to memcpy when the bytes are empty. */
+    /** Copies everything; an image without bytes too (XUtility::XcopyBytes). */
     PanelImage& operator= (const PanelImage& other);
 
     void load (const juce::XmlElement& element);

@@ -4,7 +4,7 @@
 #include "containers/PresetRecallFailure.h"
 #include "containers/ProjectDeviceDirectory.h"
 #include "containers/XBaseDevice.h"
-#include "foundation/XHexAndVariant.h"
+#include "foundation/XByteBlocks.h"
 #include "foundation/XLog.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "model/DSPProxyRoles.h"

@@ -1,5 +1,6 @@
 #include "panels/XControlBaseComponent.h"
 
+#include "foundation/XHexAndVariant.h"
 #include "model/XDSP3rdPartyParameterID.h"
 #include "model/XDSPGenericParameterID.h"
 #include "model/XParameterDefinition.h"
@@ -95,7 +96,7 @@ juce::String XControlBaseComponent::withUnit (const juce::String& text, const ju
 //==============================================================================
 void XControlBaseComponent::XsetControlValue (const juce::var& newDeviceValue)
 {
-    if (newDeviceValue.equals (deviceValue))
+    if (XUtility::XvariantsEqual (newDeviceValue, deviceValue))
         return;
 
     storeFromDeviceValue (newDeviceValue);

@@ -1,5 +1,6 @@
 #include "panels/XControlGraphComponent.h"
 
+#include "foundation/XByteBlocks.h"
 #include "foundation/XLog.h"
 #include "model/DSPProxyRoles.h"
 #include "model/DeviceRemapTables.h"
@@ -427,10 +428,10 @@ bool XControlGraphComponent::XsetGraphPointBlock (int curve, int kind, int band,
 
     const auto index = (size_t) cellIndex (curve, kind, band);
 
-    if (cells->blocks[index] == *block)
+    if (XUtility::XsameBytes (cells->blocks[index], *block))
         return false;
 
-    cells->blocks[index] = *block;
+    XUtility::XcopyBytes (cells->blocks[index], *block);
 
     if (cells->definitions[(size_t) curve][(size_t) kind] != nullptr)
     {

@@ -1,5 +1,6 @@
 #include "protocol/XGenericFieldDescription.h"
 
+#include "foundation/XByteBlocks.h"
 #include "protocol/GenericFieldValues.h"
 #include "protocol/GenericProtocolText.h"
 #include "protocol/XGenericFieldTypes.h"
@@ -140,8 +141,7 @@ void XGenericFieldDescription::XcopyTo (XGenericFieldDescription* target) const
     target->stringLookupTable = stringLookupTable;
     target->stringTable = nullptr;
     target->definedValueText = definedValueText;
-    // Copy-constructed first: the framework's copy assignment passes null to memcpy for an empty block.
-    target->definedValue = juce::MemoryBlock (definedValue);
+    XUtility::XcopyBytes (target->definedValue, definedValue);
 
     target->fieldProxy.reset();
 

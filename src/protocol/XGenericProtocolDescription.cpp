@@ -1,5 +1,6 @@
 #include "protocol/XGenericProtocolDescription.h"
 
+#include "foundation/XByteBlocks.h"
 #include "foundation/XLeadingInteger.h"
 #include "foundation/XLog.h"
 #include "foundation/XXmlText.h"
@@ -319,8 +320,8 @@ void XGenericProtocolDescription::XcopyTo (XGenericProtocolDescription& target) 
     target.needUdpServer = needUdpServer;
     target.udpServerPort = udpServerPort;
     target.frameType = frameType;
-    target.startBytes = juce::MemoryBlock (startBytes);
-    target.stopBytes = juce::MemoryBlock (stopBytes);
+    XUtility::XcopyBytes (target.startBytes, startBytes);
+    XUtility::XcopyBytes (target.stopBytes, stopBytes);
     target.fixedLength = fixedLength;
     target.lengthSize = lengthSize;
     target.lengthStart = lengthStart;

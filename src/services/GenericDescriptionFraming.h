@@ -2,6 +2,7 @@
 
 #include "transport/XGenericProtocolFraming.h"
 
+#include "foundation/XByteBlocks.h"
 #include "protocol/XGenericProtocolDescription.h"
 
 /**
@@ -25,9 +26,8 @@ public:
     {
         const juce::ScopedLock sl (lock);
         frameType = description.getFrameType();
-        // Copied, then moved in: assigning an empty block hands memcpy a null pointer.
-        startBytes = juce::MemoryBlock (description.getStartBytes());
-        stopBytes = juce::MemoryBlock (description.getStopBytes());
+        XUtility::XcopyBytes (startBytes, description.getStartBytes());
+        XUtility::XcopyBytes (stopBytes, description.getStopBytes());
     }
 
     int XgetFrameType() const override

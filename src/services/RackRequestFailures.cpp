@@ -1,5 +1,6 @@
 #include "services/RackRequestFailures.h"
 
+#include "foundation/XByteBlocks.h"
 #include "services/RackFrameText.h"
 #include "services/RackReplyReading.h"
 
@@ -55,10 +56,7 @@ std::optional<RackRequestFailures::Failure> RackRequestFailures::find (juce::uin
             return {};
 
         failure = { found->second.answered, found->second.closed, found->second.answer };
-
-        // JUCE copies even an empty block's null data.
-        if (! found->second.reply.isEmpty())
-            reply = found->second.reply;
+        XUtility::XcopyBytes (reply, found->second.reply);
     }
 
     // Read outside the lock: the table is not held up by the parse.

@@ -1,5 +1,7 @@
 #include "transport/GenericFrameBuffer.h"
 
+#include "foundation/XByteBlocks.h"
+
 #include <cstring>
 
 GenericFrameBuffer::GenericFrameBuffer()
@@ -33,7 +35,7 @@ GenericFrameBuffer::Between GenericFrameBuffer::takeBetween (juce::uint8* destin
         return Between::noStart;
 
     // With equal sequences the start itself would be the first stop.
-    const bool sameSequences = search == StopSearch::nextAfterEqualStart && startBytes == stopBytes;
+    const bool sameSequences = search == StopSearch::nextAfterEqualStart && XUtility::XsameBytes (startBytes, stopBytes);
     const int stop = find (stopBytes, sameSequences ? start + (int) startBytes.getSize() : 0);
 
     if (stop < 0)

@@ -1,5 +1,6 @@
 #include "transport/XTCPDravikClient.h"
 
+#include "foundation/XByteBlocks.h"
 #include "foundation/XLog.h"
 #include "foundation/XNetworkErrorLog.h"
 #include "transport/rack/XDravikMessage.h"
@@ -145,10 +146,7 @@ std::unique_ptr<XTCPDravikClientConnection> XTCPDravikClient::makeConnection (ju
     {
         const juce::ScopedLock sl (settingsLock);
         isAsynchronous = asynchronous;
-
-        // JUCE copies even an empty block's null data.
-        if (! periodicMessage.isEmpty())
-            periodic = periodicMessage;
+        XUtility::XcopyBytes (periodic, periodicMessage);
     }
 
     return std::make_unique<XTCPDravikClientConnection> (deviceId, address, port, isAsynchronous, periodic.getData(),

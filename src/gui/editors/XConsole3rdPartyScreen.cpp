@@ -2,6 +2,7 @@
 #include "gui/widgets/TextFitting.h"
 
 #include "foundation/XAddressConversions.h"
+#include "foundation/XByteBlocks.h"
 #include "foundation/XMessageBoxPresenter.h"
 #include "foundation/XTextLookup.h"
 #include "gui/editors/XConsole3rdPartyTestDialog.h"
@@ -58,16 +59,6 @@ namespace
     juce::Range<int> windowOf (int start, int length)
     {
         return start >= 1 && length >= 1 ? juce::Range<int> { start, start + length } : juce::Range<int>();
-    }
-
-    /** Copies a message; the framework's copy assignment of an empty block
-        hands memcpy a null pointer. */
-    void copyBytes (juce::MemoryBlock& target, const juce::MemoryBlock& source)
-    {
-        if (source.isEmpty())
-            target.reset();
-        else
-            target = source;
     }
 
     void setEditorState (juce::TextEditor& editor, bool enabled)
@@ -270,9 +261,9 @@ void XConsole3rdPartyScreen::reloadControls()
     checksumRange = windowOf (p.getCheckSumStart(), p.getCheckSumLength());
     writeValueRange = windowOf (p.getWriteValueStart(), p.getWriteValueLength());
     resultValueRange = windowOf (p.getReadResultValueStart(), p.getReadResultValueLength());
-    copyBytes (writeMessage, p.getWriteBytes());
-    copyBytes (readMessage, p.getReadBytes());
-    copyBytes (resultMessage, p.getReadResultBytes());
+    XUtility::XcopyBytes (writeMessage, p.getWriteBytes());
+    XUtility::XcopyBytes (readMessage, p.getReadBytes());
+    XUtility::XcopyBytes (resultMessage, p.getReadResultBytes());
     writeTokens = p.XgetWriteTokens();
     readTokens = p.XgetReadTokens();
     resultTokens = p.XgetReadResultTokens();
