@@ -85,17 +85,7 @@ namespace
             return nullptr;
         }
 
-        /** The design's panel, opened by a double-click on the device's block. */
-        XEditorPanel* openDesign()
-        {
-            auto* block = shownObjectOf<juce::Component> (*root, rack);
-
-            if (block == nullptr)
-                return nullptr;
-
-            doubleClick (*block);
-            return root->getChildEditorPanel (rack->XBaseObject::XgetComponentID());
-        }
+        XEditorPanel* openDesign()      { return openDesignOf (*rack); }
 
         XDravikDSPDevice* rack = nullptr;
         XSchematicContainer* schematic = nullptr;

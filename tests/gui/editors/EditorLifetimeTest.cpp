@@ -21,39 +21,12 @@ namespace
         EditorLifetime()
         {
             rack = addDevice<XDravikDSPDevice> (rack1U, "Rack", 60, 60);
-
-            if (rack == nullptr)
-                return;
-
-            for (int index = 0; auto* child = rack->XgetNextChild (index);)
-                if ((schematic = dynamic_cast<XSchematicContainer*> (child)) != nullptr)
-                    break;
-
-            if (schematic == nullptr)
-                return;
-
-            auto created = XBaseObject::XcreateObject (trimTypeID, schematic, nullptr);
-            trim = dynamic_cast<XDSPModuleComponent*> (created.get());
-
-            if (trim == nullptr)
-                return;
-
-            trim->setPosition (300, 300);
-            trim->xreGenerateCurrentValueList (true, false, 0);
-            schematic->XaddChild (std::move (created));
+            schematic = rack != nullptr ? rack->getFirstSchematic() : nullptr;
+            trim = schematic != nullptr ? addModuleTo (*schematic, trimTypeID, { 300, 300 }) : nullptr;
             openProject();
         }
 
-        XEditorPanel* openDesign()
-        {
-            auto* block = shownObjectOf<juce::Component> (*root, rack);
-
-            if (block == nullptr)
-                return nullptr;
-
-            doubleClick (*block);
-            return root->getChildEditorPanel (rack->XBaseObject::XgetComponentID());
-        }
+        XEditorPanel* openDesign()      { return openDesignOf (*rack); }
 
         static void pressCtrl (XBaseEditor& editor, char key)
         {
@@ -171,9 +144,8 @@ TEST_F (EditorLifetime, APageDeletedTakesThePanelsOpenedFromItsObjects)
     auto* control = addDevice<XDravikControlDevice> (rackControlPanel, "Touch", 400, 60);
     ASSERT_NE (control, nullptr);
     openProject();
-    doubleClick (*shownObjectOf<juce::Component> (*root, control));
 
-    auto* pages = dynamic_cast<XMultiPageEditorPanel*> (root->getChildEditorPanel (control->XBaseObject::XgetComponentID()));
+    auto* pages = dynamic_cast<XMultiPageEditorPanel*> (openDesignOf (*control));
     ASSERT_NE (pages, nullptr);
     auto* pageEditor = pages->XgetPageEditor (pages->XgetCurrentPage());
     ASSERT_NE (pageEditor, nullptr);

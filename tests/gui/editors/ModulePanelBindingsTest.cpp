@@ -208,17 +208,7 @@ namespace
             return false;
         }
 
-        /** The design's panel, opened by a double click on the device's block. */
-        XEditorPanel* openDesign (XBaseDevice& device)
-        {
-            auto* block = shownObjectOf<juce::Component> (*root, dynamic_cast<XComponent*> (&device));
-
-            if (block == nullptr)
-                return nullptr;
-
-            doubleClick (*block);
-            return root->getChildEditorPanel (device.XgetComponentID());
-        }
+        XEditorPanel* openDesign (XBaseDevice& device)      { return openDesignOf (*dynamic_cast<XComponent*> (&device)); }
 
         /** The panel a double click on the object opens; null when none opened. */
         static XExpandableControlPanelContainer* openPanelOf (XEditorPanel& panel, const XComponent* object)

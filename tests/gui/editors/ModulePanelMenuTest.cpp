@@ -26,41 +26,15 @@ namespace
         ModulePanelMenu()
         {
             rack = addDevice<XDravikDSPDevice> (rack1U, "Rack", 60, 60);
-
-            if (rack == nullptr)
-                return;
-
-            int index = 0;
-
-            while (auto* child = rack->XgetNextChild (index))
-                if ((schematic = dynamic_cast<XSchematicContainer*> (child)) != nullptr)
-                    break;
-
-            if (schematic == nullptr)
-                return;
-
-            auto created = XBaseObject::XcreateObject (trimTypeID, schematic, nullptr);
-            trim = dynamic_cast<XDSPModuleComponent*> (created.get());
-
-            if (trim == nullptr)
-                return;
-
-            trim->setPosition (300, 300);
-            trim->xreGenerateCurrentValueList (true, false, 0);
-            schematic->XaddChild (std::move (created));
+            schematic = rack != nullptr ? rack->getFirstSchematic() : nullptr;
+            trim = schematic != nullptr ? addModuleTo (*schematic, trimTypeID, { 300, 300 }) : nullptr;
             openProject();
         }
 
         /** The trim module's panel, opened by double-clicks on the rack's block and on the module. */
         XSelectableDisplay* openTrimPanel()
         {
-            auto* block = shownObjectOf<juce::Component> (*root, rack);
-
-            if (block == nullptr)
-                return nullptr;
-
-            doubleClick (*block);
-            auto* design = root->getChildEditorPanel (rack->XBaseObject::XgetComponentID());
+            auto* design = openDesignOf (*rack);
             auto* shownTrim = design != nullptr ? shownObjectOf<juce::Component> (*design, trim) : nullptr;
 
             if (shownTrim == nullptr)

@@ -11,6 +11,7 @@
 #include "../widgets/WidgetTestHelpers.h"
 
 #include "compile/XCompileClasses.h"
+#include "compile/XSchematicContainer.h"
 #include "containers/XContainerClasses.h"
 #include "containers/XProjectContainer.h"
 #include "controllogic/XControlLogicClasses.h"
@@ -28,6 +29,7 @@
 #include "gui/widgets/XMouseMoveEventFilter.h"
 #include "model/XModelClasses.h"
 #include "panels/XPanelClasses.h"
+#include "schematic/XDSPModuleComponent.h"
 #include "schematic/XSchematicClasses.h"
 
 /**
@@ -87,6 +89,33 @@ protected:
     void openProject()
     {
         root->XsetEditor (new XProjectEditor (project.get()));
+    }
+
+    /** A DSP module of the type in the design, at the point, with its current values. */
+    static XDSPModuleComponent* addModuleTo (XSchematicContainer& design, int typeID, juce::Point<int> at)
+    {
+        auto created = XBaseObject::XcreateObject (typeID, &design, nullptr);
+        auto* module = dynamic_cast<XDSPModuleComponent*> (created.get());
+
+        if (module == nullptr)
+            return nullptr;
+
+        module->setPosition (at.x, at.y);
+        module->xreGenerateCurrentValueList (true, false, 0);
+        design.XaddChild (std::move (created));
+        return module;
+    }
+
+    /** The device's design (or pages) in its panel, opened by a double click on the device's block. */
+    XEditorPanel* openDesignOf (XComponent& device)
+    {
+        auto* block = shownObjectOf<juce::Component> (*root, &device);
+
+        if (block == nullptr)
+            return nullptr;
+
+        doubleClick (*block);
+        return root->getChildEditorPanel (device.XgetComponentID());
     }
 
     /** The canvas object of the model in the panel's editor. */

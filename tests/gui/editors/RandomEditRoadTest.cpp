@@ -117,6 +117,8 @@ namespace
 
         ~RandomEditRoad() override
         {
+            // The clipboard's copies name the definitions, which go with the fixture.
+            XBaseEditor::XclearClipboard();
             root.reset();
             XConsoleGoOnlineDialog::XdeleteInstance();
             XDSPProxyManager::XdeleteInstance();

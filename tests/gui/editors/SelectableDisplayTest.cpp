@@ -303,11 +303,13 @@ TEST_F (SelectableDisplay, FollowsTheContainersChildrenAndSize)
     EXPECT_EQ (viewOf (model)->getBounds(), modelBounds (model));
 
     select ({ model });
-    container->XremoveChildByComponentID (model->XgetComponentID());
+    const auto id = model->XgetComponentID();
+    container->XremoveChildByComponentID (id);
     EXPECT_TRUE (editor->getCanvasChildren().isEmpty());
     EXPECT_TRUE (editor->getSelectedComponents().isEmpty());
 
     container->XsetContainerSize (900, 700);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 900, 700));
-    EXPECT_EQ (editorListener.calls, juce::StringArray { "size 900x700" });
+    EXPECT_EQ (editorListener.calls, juce::StringArray ("removed " + juce::String (id), "size 900x700"))
+        << "a panel opened from the component goes with it";
 }

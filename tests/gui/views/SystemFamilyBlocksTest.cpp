@@ -401,7 +401,8 @@ TEST_F (SystemFamilyBlocks, TheDesignImportAsksFirstAndAFixedArchitectureDeviceR
         EXPECT_TRUE (journal.isEmpty()) << c.name << ": the design is left as it was";
     }
 
-    // A device of open architecture takes the file after one edit request.
+    // A device of open architecture takes the file after an edit request, and its design is asked for
+    // again to show the imported one.
     auto* open = addDevice (compactDSP, "Open");
     ASSERT_NE (open, nullptr);
     auto& openBlock = show<XHalvoranDeviceGUIComponent> (*open);
@@ -409,7 +410,7 @@ TEST_F (SystemFamilyBlocks, TheDesignImportAsksFirstAndAFixedArchitectureDeviceR
     boxes.fileAnswers.push_back (file);
     journal.clear();
     openBlock.XperformPopupAction (53);
-    EXPECT_EQ (journal, juce::StringArray ("editor edit"));
+    EXPECT_EQ (journal, juce::StringArray ({ "editor edit", "editor edit" }));
     ASSERT_EQ (boxes.shown.size(), 2u);
     EXPECT_TRUE (boxes.shown[1].message.startsWith ("Successfully imported design to device.")) << boxes.shown[1].message;
 
@@ -962,7 +963,7 @@ TEST_F (RackProcessorBlock, TheDesignOfAChosenProcessorIsImportedThroughATempora
 
     ASSERT_EQ (boxes.shown.size(), 1u);
     EXPECT_EQ (boxes.shown[0].message, "Succesfully loaded device design and preset from physical device.");
-    EXPECT_EQ (journal, juce::StringArray ("editor edit"));
+    EXPECT_EQ (journal, juce::StringArray ({ "editor edit", "editor edit" })) << "the design opened before the import, and again after it";
     EXPECT_FALSE (temporaryFileOf (0x61).exists());
 
     struct Case { int index; juce::uint64 key; const char* message; };
