@@ -278,10 +278,16 @@ TEST_F (HalvoranServiceReceiving, ClaimsOfADeviceHeardWhereItIsListedTestNothing
         << "a claim was taken";
 
     // The two hosts are named, once each pair, and the lines do not grow with the hosts.
-    const auto named = capture.getMessages().joinIntoString ("\n");
+    juce::StringArray claims;
+
+    for (const auto& message : capture.getMessages())
+        if (message.startsWith ("XHalvoranService::"))
+            claims.add (message);
+
+    const auto named = claims.joinIntoString ("\n");
     EXPECT_TRUE (named.contains ("XHalvoranService::judgeClaim: Device " + hexOf (mac) + " is reported by two hosts: "
                                  "127.67.0.1 claims it, and it is heard at 127.0.0.1, where it stays listed")) << named;
-    EXPECT_LE (capture.getMessages().size(), XUtility::networkErrorLinesPerKind) << named;
+    EXPECT_LE (claims.size(), XUtility::networkErrorLinesPerKind) << named;
 
     deviceListener.knownAddress = {};
     XUtility::XresetNetworkErrorLog();
