@@ -53,6 +53,10 @@ namespace
     // Every line feed not already preceded by a carriage return becomes CR LF.
     juce::String withCarriageReturns (const juce::String& text)
     {
+        // Most texts hold none: they are taken as they are.
+        if (std::strchr (text.toRawUTF8(), '\n') == nullptr)
+            return text;
+
         juce::String result;
         result.preallocateBytes (text.getNumBytesAsUTF8() + 16);
         juce::juce_wchar previous = 0;
@@ -69,6 +73,21 @@ namespace
         return result;
     }
 
+    juce::File keptFileLocked (int age)
+    {
+        if (logFile == juce::File() || age < 1 || age > numKeptLogFiles)
+            return {};
+
+        return logFile.getSiblingFile (logFile.getFileName() + "." + juce::String (age));
+    }
+
+    // Whatever has the log's name is replaced by an empty file: a link itself,
+    // never the file it leads to.
+    void startEmptyLogLocked()
+    {
+        XwriteWholeFile (logFile, [] (juce::OutputStream&) { return true; }, false);
+    }
+
     void openLogFileLocked()
     {
         if (logFileCreated)
@@ -83,9 +102,27 @@ namespace
         logFileCreated = true;
         logFile = juce::File (settings.applicationDataFolder).getChildFile (logFileName);
 
-        // Each run starts an empty log of its own: whatever has its name is
-        // replaced, a link itself, never the file it leads to.
-        XwriteWholeFile (logFile, [] (juce::OutputStream&) { return true; }, false);
+        for (int age = 1; age <= numKeptLogFiles; ++age)
+            keptFileLocked (age).deleteFile();
+
+        startEmptyLogLocked();
+    }
+
+    // The full file is set aside as the newest kept one and a new file begins.
+    void rotateLocked (std::unique_ptr<juce::FileOutputStream>& stream)
+    {
+        stream.reset();
+        keptFileLocked (numKeptLogFiles).deleteFile();
+
+        for (int age = numKeptLogFiles - 1; age >= 1; --age)
+            keptFileLocked (age).moveFileTo (keptFileLocked (age + 1));
+
+        // A file that cannot be moved aside is emptied: the bound holds either way.
+        if (! logFile.moveFileTo (keptFileLocked (1)))
+            logFile.deleteFile();
+
+        startEmptyLogLocked();
+        stream = std::make_unique<juce::FileOutputStream> (logFile, 0);
     }
 
     void writeLine (int level, const juce::String& text)
@@ -96,7 +133,8 @@ namespace
         if (! XSystemSettings::XgetSystemSettings().logToFile)
             return;
 
-        const auto line = withCarriageReturns (XgetLogTimeStamp() + " *" + XlogLevelNames[(size_t) level] + "* " + text + "\n");
+        const auto line = XgetLogTimeStamp() + " *" + XlogLevelNames[(size_t) level] + "* " + withCarriageReturns (text)
+                        + (text.endsWithChar ('\r') ? "\n" : "\r\n");
 
         const std::lock_guard<std::mutex> lock (logLock());
         openLogFileLocked();
@@ -109,6 +147,8 @@ namespace
 
         if (stream->openedOk() && ! stream->writeText (line, false, false, nullptr))
             stream = std::make_unique<juce::FileOutputStream> (logFile, 0);
+        else if (stream->openedOk() && stream->getPosition() > maximumLogFileBytes)
+            rotateLocked (stream);
     }
 }
 
@@ -156,6 +196,12 @@ juce::File XgetLogFile()
 {
     const std::lock_guard<std::mutex> lock (logLock());
     return logFile;
+}
+
+juce::File XgetKeptLogFile (int age)
+{
+    const std::lock_guard<std::mutex> lock (logLock());
+    return keptFileLocked (age);
 }
 
 juce::String XgetLogTimeStamp()

@@ -9,16 +9,26 @@
 namespace
 {
     constexpr size_t maximumSources = 1024;
+    constexpr size_t maximumKinds = 256;
 
-    struct Entry
+    struct KindEntry
     {
         juce::uint32 intervalStart = 0;
-        int suppressed = 0;
+        int written = 0;        // lines written in the interval
+        int suppressed = 0;     // lines dropped since the last one written
     };
 
     std::mutex lock;
-    std::map<std::pair<juce::String, juce::String>, Entry> entries;
+    std::map<juce::String, KindEntry> kinds;
+    std::map<std::pair<juce::String, juce::String>, juce::uint32> lastWrittenBySource;
     juce::uint32 interval = 10000;
+
+    /** The key itself, or the shared one once the table is full. */
+    template <typename Table, typename Key>
+    Key boundedKey (const Table& table, Key key, size_t maximum, const Key& shared)
+    {
+        return table.size() >= maximum && table.find (key) == table.end() ? shared : key;
+    }
 }
 
 namespace XUtility
@@ -30,22 +40,36 @@ namespace XUtility
 
         {
             const std::lock_guard<std::mutex> guard (lock);
-            auto key = std::make_pair (source, kind);
 
-            // Forged sources must not grow the table without bound.
-            if (entries.size() >= maximumSources && entries.find (key) == entries.end())
-                key = std::make_pair (juce::String ("*"), kind);
+            // Forged sources, and kinds that carry a peer's text, must not grow the tables without bound.
+            const auto kindKey = boundedKey (kinds, kind, maximumKinds, juce::String ("*"));
+            const auto sourceKey = boundedKey (lastWrittenBySource, std::make_pair (source, kindKey), maximumSources,
+                                               std::make_pair (juce::String ("*"), kindKey));
 
-            auto [entry, isNew] = entries.try_emplace (key);
+            auto [entry, isNew] = kinds.try_emplace (kindKey);
 
-            if (! isNew && now - entry->second.intervalStart < interval)
+            if (isNew || now - entry->second.intervalStart >= interval)
             {
+                entry->second.intervalStart = now;
+                entry->second.written = 0;
+            }
+
+            const auto lastOfSource = lastWrittenBySource.find (sourceKey);
+            const bool sourceHadItsLine = lastOfSource != lastWrittenBySource.end() && now - lastOfSource->second < interval;
+
+            if (sourceHadItsLine || entry->second.written >= networkErrorLinesPerKind)
+            {
+                // An operation that looks at its errors must still see this one.
+                if (level == XlogError)
+                    countLoggedError();
+
                 ++entry->second.suppressed;
                 return;
             }
 
-            suppressed = entry->second.suppressed;
-            entry->second = { now, 0 };
+            ++entry->second.written;
+            suppressed = std::exchange (entry->second.suppressed, 0);
+            lastWrittenBySource[sourceKey] = now;
         }
 
         XlogMessageString (level, suppressed > 0 ? text + " (" + juce::String (suppressed) + " similar suppressed)" : text);
@@ -54,7 +78,8 @@ namespace XUtility
     void XresetNetworkErrorLog (int intervalMilliseconds)
     {
         const std::lock_guard<std::mutex> guard (lock);
-        entries.clear();
+        kinds.clear();
+        lastWrittenBySource.clear();
         interval = (juce::uint32) juce::jmax (0, intervalMilliseconds);
     }
 }

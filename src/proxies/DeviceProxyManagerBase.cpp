@@ -3,6 +3,7 @@
 #include "foundation/MessageThreadMailbox.h"
 #include "foundation/LogEscaping.h"
 #include "foundation/XLog.h"
+#include "foundation/XNetworkErrorLog.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "model/XHardwareDefinitions.h"
@@ -129,8 +130,10 @@ void DeviceProxyManagerBase::xaddDeviceProxy (juce::uint64 key, const juce::Stri
 
 void DeviceProxyManagerBase::logDuplicates (const juce::StringArray& lines) const
 {
+    // Anyone can report devices under one name: the lines are limited by kind.
     for (auto& line : lines)
-        XUtility::XlogMessageString (texts.keepsNameTable ? XUtility::XlogError : XUtility::XlogWarning, line);
+        XUtility::XlogNetworkError (texts.keepsNameTable ? XUtility::XlogError : XUtility::XlogWarning, line,
+                                    texts.owner + "::xaddDeviceProxy: duplicate", line);
 }
 
 void DeviceProxyManagerBase::addLocked (juce::uint64 key, const juce::String& name, ProxyPointer proxy, bool& added,
@@ -418,11 +421,13 @@ bool DeviceProxyManagerBase::receiveDeviceReport (juce::uint64 key, const XDevic
     if (model != nullptr)
         proxy = createProxy (model->XgetProxyTypeID(), makeIdentity (report, *definition));
 
+    // A device of a model not known here reports on every heartbeat: the line is limited by kind.
     if (proxy == nullptr)
     {
-        XUtility::XlogMessageString (XUtility::XlogError, texts.owner + "::XDeviceInfoReceived: Unknown device model proxy object NOT created! Device Name="
-                                                              + quoted (report.XgetName()) + " device Model "
-                                                              + quoted (report.XgetModelName()));
+        const auto kind = texts.owner + "::XDeviceInfoReceived: Unknown device model proxy object NOT created!";
+        XUtility::XlogNetworkError (XUtility::XlogError, report.XgetIPAddressText(), kind,
+                                    kind + " Device Name=" + quoted (report.XgetName()) + " device Model "
+                                        + quoted (report.XgetModelName()));
         return false;
     }
 

@@ -1,6 +1,7 @@
 #include "proxies/XBaseProxy.h"
 
 #include "foundation/XLog.h"
+#include "foundation/XNetworkErrorLog.h"
 #include "proxies/XProxyProcessorPool.h"
 
 namespace
@@ -113,10 +114,12 @@ bool XBaseProxy::processCommand (int mode, int command, const juce::var* argumen
         auto* pool = XProxyProcessorPool::XgetInstance();
         auto* processor = pool != nullptr ? pool->XacquireProcessor() : nullptr;
 
+        // Devices' reports start commands too: a flood of them that finds
+        // every processor busy is limited by kind in the log.
         if (processor == nullptr)
         {
-            XUtility::XlogMessage (XUtility::XlogError,
-                                   "XBaseProxy->XprocessRemoteCommand: Cannot create processor. command operation aborted!");
+            XUtility::XlogNetworkError (XUtility::XlogError, {}, "XBaseProxy->XprocessRemoteCommand: no processor",
+                                        "XBaseProxy->XprocessRemoteCommand: Cannot create processor. command operation aborted!");
             return false;
         }
 

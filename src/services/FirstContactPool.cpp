@@ -1,5 +1,8 @@
 #include "services/FirstContactPool.h"
 
+#include "foundation/XLog.h"
+#include "foundation/XNetworkErrorLog.h"
+
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -40,12 +43,22 @@ struct FirstContactPool::Books
     std::map<juce::String, bool> underWayBySource;  // and whether the source was in poor standing when its contact began
     std::unordered_map<juce::String, Record> recordBySource;
     std::unordered_map<juce::String, int> pendingBySource;
-    struct EndpointAsk { juce::String source, subject; };
-    std::unordered_map<juce::String, EndpointAsk> busyEndpoints;     // who asked there, and about what
+
+    /** Who asked at an endpoint, about what, whether it is under way, and the
+        endpoint's own report waiting behind another source's contact there. */
+    struct EndpointAsk
+    {
+        juce::String source, subject;
+        bool underWay = false;
+        std::optional<Queued> parked;
+    };
+
+    std::unordered_map<juce::String, EndpointAsk> busyEndpoints;
     std::deque<std::function<void()>> steps;
     int numWaiting = 0;
     int numUnderWay = 0;
     int numPoorUnderWay = 0;
+    int numParked = 0;
 
     //==============================================================================
     /** The standing of a source: lower goes first. */
@@ -140,8 +153,10 @@ struct FirstContactPool::Books
         return juce::jmin (places, (int) goodTurns.size() + juce::jmin ((int) poorTurns.size(), poorPlaces));
     }
 
-    /** The next contact that may begin, counted as under way; false when there is none. */
-    bool takeNext (Queued& contact, bool& poorStanding)
+    /** The next contact that may begin, counted as under way, and whether it
+        begins in good standing while others wait for their turn; false when
+        there is none. */
+    bool takeNext (Queued& contact, bool& poorStanding, bool& crowded)
     {
         const auto next = takeNextTurn();
 
@@ -163,7 +178,52 @@ struct FirstContactPool::Books
         underWayBySource[source] = poorStanding;
         ++numUnderWay;
         numPoorUnderWay += poorStanding ? 1 : 0;
+        busyEndpoints[contact.endpoint].underWay = true;
+        crowded = ! poorStanding && (! goodTurns.empty() || ! poorTurns.empty());
         return true;
+    }
+
+    /** Takes the source's waiting contact for the endpoint out of the queue into dropped; false when it has none. */
+    bool takeWaiting (const juce::String& endpoint, const juce::String& source, std::vector<Queued>& dropped)
+    {
+        const auto found = waitingBySource.find (source);
+
+        if (found == waitingBySource.end())
+            return false;
+
+        auto& contacts = found->second;
+        const auto contact = std::find_if (contacts.begin(), contacts.end(),
+                                           [&endpoint] (const Queued& q) { return q.endpoint == endpoint; });
+
+        if (contact == contacts.end())
+            return false;
+
+        dropped.push_back (std::move (*contact));
+        contacts.erase (contact);
+        --numWaiting;
+        release (endpoint, source);
+
+        if (contacts.empty())
+        {
+            waitingBySource.erase (found);
+            removeTurn (source);
+        }
+
+        return true;
+    }
+
+    /** Queues the contact that waited behind another source's at its endpoint (its source counted already). */
+    void queueParked (Queued parked)
+    {
+        busyEndpoints[parked.endpoint] = EndpointAsk { parked.source, parked.subject, false, {} };
+        auto& contacts = waitingBySource[parked.source];
+
+        if (contacts.empty() && underWayBySource.count (parked.source) == 0)
+            pushTurn (parked.source);
+
+        contacts.push_back (std::move (parked));
+        ++numWaiting;
+        --numParked;
     }
 
     /** Drops the newest waiting contact of the source in the worst standing
@@ -265,11 +325,21 @@ struct FirstContactPool::Books
             }
 
             --numUnderWay;
+
+            // The endpoint's own report, held back while this one was under way, goes next.
+            std::optional<Queued> parked;
+
+            if (const auto busy = busyEndpoints.find (endpoint); busy != busyEndpoints.end() && busy->second.source == source)
+                parked = std::move (busy->second.parked);
+
             release (endpoint, source);
             noteOutcome (source, answered);
 
             if (waitingBySource.count (source) > 0)
                 pushTurn (source);
+
+            if (parked.has_value())
+                queueParked (std::move (*parked));
         }
 
         // A contact may have waited for this one's place or source.
@@ -280,8 +350,10 @@ struct FirstContactPool::Books
 //==============================================================================
 struct FirstContactPool::Ending::State
 {
-    State (std::shared_ptr<Books> poolBooks, juce::uint64 ofRun, juce::String contactEndpoint, juce::String contactSource)
-        : books (std::move (poolBooks)), run (ofRun), endpoint (std::move (contactEndpoint)), source (std::move (contactSource))
+    State (std::shared_ptr<Books> poolBooks, juce::uint64 ofRun, juce::String contactEndpoint, juce::String contactSource,
+           bool begunCrowded)
+        : books (std::move (poolBooks)), run (ofRun), endpoint (std::move (contactEndpoint)),
+          source (std::move (contactSource)), crowded (begunCrowded)
     {
     }
 
@@ -296,6 +368,7 @@ struct FirstContactPool::Ending::State
     const std::shared_ptr<Books> books;
     const juce::uint64 run;
     const juce::String endpoint, source;
+    const bool crowded;
     std::atomic<bool> ended { false };
 };
 
@@ -304,9 +377,15 @@ void FirstContactPool::Ending::operator() (bool answered) const
     state->end (answered);
 }
 
+int FirstContactPool::Ending::getTimeLimit (int configuredMilliseconds) const
+{
+    return state->crowded ? juce::jmin (configuredMilliseconds, crowdedTimeLimitMilliseconds) : configuredMilliseconds;
+}
+
 //==============================================================================
-FirstContactPool::FirstContactPool (int idleMilliseconds)
+FirstContactPool::FirstContactPool (int idleMilliseconds, juce::String logName)
     : workerIdleTime (idleMilliseconds),
+      name (std::move (logName)),
       books (std::make_shared<Books>())
 {
 }
@@ -336,12 +415,17 @@ void FirstContactPool::stop()
 
         droppedContacts.swap (b.waitingBySource);
         droppedSteps.swap (b.steps);
+
+        for (auto& busy : b.busyEndpoints)
+            if (busy.second.parked.has_value())
+                droppedContacts[busy.second.source].push_back (std::move (*busy.second.parked));
+
         b.goodTurns.clear();
         b.poorTurns.clear();
         b.underWayBySource.clear();
         b.pendingBySource.clear();
         b.busyEndpoints.clear();
-        b.numWaiting = b.numUnderWay = b.numPoorUnderWay = 0;
+        b.numWaiting = b.numUnderWay = b.numPoorUnderWay = b.numParked = 0;
 
         ending.swap (workers);
         endedWorkers.clear();
@@ -358,9 +442,10 @@ void FirstContactPool::stop()
 }
 
 bool FirstContactPool::queue (const juce::String& endpoint, const juce::String& source, Contact contact,
-                              const juce::String& subject)
+                              const juce::String& subject, bool fromEndpoint)
 {
     std::vector<Queued> dropped;
+    std::vector<DropLine> lines;
     bool queued = false;
 
     {
@@ -368,8 +453,36 @@ bool FirstContactPool::queue (const juce::String& endpoint, const juce::String& 
         const std::lock_guard<std::mutex> guard (b.mutex);
         const auto pending = b.pendingBySource.find (source);
         const auto pendingCount = pending != b.pendingBySource.end() ? pending->second : 0;
+        auto busy = b.busyEndpoints.find (endpoint);
 
-        const auto busy = b.busyEndpoints.find (endpoint);
+        // Anyone may name a device's endpoint: the device's own report is
+        // never dropped for another host's contact there.
+        if (b.running && fromEndpoint && busy != b.busyEndpoints.end() && busy->second.source != source)
+        {
+            const auto other = busy->second.source;
+
+            if (! busy->second.underWay)
+            {
+                if (b.takeWaiting (endpoint, other, dropped))
+                    lines.push_back ({ "made way", other, endpoint, dropped.back().subject,
+                                       "a report from the endpoint itself came" });
+
+                busy = b.busyEndpoints.end();
+            }
+            else if (busy->second.parked.has_value())
+            {
+                // It waits there already.
+                return false;
+            }
+            else if (pendingCount < maximumPendingPerSource)
+            {
+                busy->second.parked = Queued { endpoint, source, subject, std::move (contact) };
+                ++b.pendingBySource[source];
+                ++b.numParked;
+                return true;
+            }
+        }
+
         const bool mayQueue = b.running && busy == b.busyEndpoints.end();
 
         // A device asks for itself, once at a time; a host forging reports
@@ -379,10 +492,16 @@ bool FirstContactPool::queue (const juce::String& endpoint, const juce::String& 
         if (b.running && (mayQueue ? pendingCount > 0 : busy->second.source == source && busy->second.subject != subject))
             b.noteExtraAsk (source);
 
+        const auto droppedBefore = dropped.size();
+
         if (mayQueue && pendingCount < maximumPendingPerSource
              && (b.numWaiting < maximumQueued || b.dropForSource (source, dropped)))
         {
-            b.busyEndpoints.emplace (endpoint, Books::EndpointAsk { source, subject });
+            for (auto made = droppedBefore; made < dropped.size(); ++made)
+                lines.push_back ({ "made room", dropped[made].source, dropped[made].endpoint, dropped[made].subject,
+                                   "the queue was full and " + source + " stands better" });
+
+            b.busyEndpoints.emplace (endpoint, Books::EndpointAsk { source, subject, false, {} });
             ++b.pendingBySource[source];
             ++b.numWaiting;
             auto& contacts = b.waitingBySource[source];
@@ -390,17 +509,46 @@ bool FirstContactPool::queue (const juce::String& endpoint, const juce::String& 
             if (contacts.empty() && b.underWayBySource.count (source) == 0)
                 b.pushTurn (source);
 
-            contacts.push_back ({ endpoint, source, std::move (contact) });
+            contacts.push_back ({ endpoint, source, subject, std::move (contact) });
             addWorkerWhenNeeded();
             queued = true;
         }
+        else if (b.running && (busy == b.busyEndpoints.end() || busy->second.source != source || busy->second.subject != subject))
+        {
+            // A report asking again for what waits already loses nothing.
+            if (busy != b.busyEndpoints.end())
+                lines.push_back ({ "endpoint taken", source, endpoint, subject,
+                                   busy->second.source == source ? "its contact about " + busy->second.subject + " is pending there"
+                                                                 : busy->second.source + " asked there first" });
+            else if (pendingCount >= maximumPendingPerSource)
+                lines.push_back ({ "source full", source, endpoint, subject,
+                                   source + " has " + juce::String (pendingCount) + " pending" });
+            else
+                lines.push_back ({ "queue full", source, endpoint, subject, "the queue is full of hosts standing as well" });
+        }
     }
+
+    logDrops (lines);
 
     // One contact more: one worker may begin it.
     if (queued)
         books->changed.notify_one();
 
     return queued;
+}
+
+void FirstContactPool::logDrops (const std::vector<DropLine>& lines) const
+{
+    for (const auto& line : lines)
+    {
+        const auto kind = name + ": first contact dropped, " + line.kind;
+        XUtility::XlogNetworkError (XUtility::XlogError, line.source, kind,
+                                    name + ": the first contact of " + (line.source.isEmpty() ? juce::String ("an unknown host")
+                                                                                             : line.source)
+                                        + " with " + line.endpoint
+                                        + (line.subject.isNotEmpty() ? " about " + line.subject : juce::String())
+                                        + " was dropped: " + line.reason);
+    }
 }
 
 bool FirstContactPool::post (std::function<void()> step)
@@ -462,7 +610,7 @@ int FirstContactPool::getNumWorkers() const
 int FirstContactPool::getNumPending() const
 {
     const std::lock_guard<std::mutex> guard (books->mutex);
-    return (int) books->busyEndpoints.size();
+    return (int) books->busyEndpoints.size() + books->numParked;
 }
 
 int FirstContactPool::getNumUnderWay() const
@@ -482,7 +630,7 @@ void FirstContactPool::work()
     {
         Queued contact;
         std::function<void()> step;
-        bool poorStanding = false;
+        bool poorStanding = false, crowded = false;
 
         ++idleWorkers;
         const bool woken = b.changed.wait_for (guard, std::chrono::milliseconds (workerIdleTime), [&]
@@ -497,7 +645,7 @@ void FirstContactPool::work()
                 return true;
             }
 
-            return b.takeNext (contact, poorStanding);
+            return b.takeNext (contact, poorStanding, crowded);
         });
         --idleWorkers;
 
@@ -507,7 +655,7 @@ void FirstContactPool::work()
         if (! woken)
         {
             // Contacts waiting for a source or a place: a contact's end needs a worker to begin them.
-            if (b.numWaiting > 0)
+            if (b.numWaiting > 0 || b.numParked > 0)
                 continue;
 
             // Idle too long: the next work that finds no worker makes one.
@@ -525,7 +673,7 @@ void FirstContactPool::work()
         }
         else
         {
-            contact.begin (Ending (std::make_shared<Ending::State> (books, ofRun, contact.endpoint, contact.source)));
+            contact.begin (Ending (std::make_shared<Ending::State> (books, ofRun, contact.endpoint, contact.source, crowded)));
             contact.begin = nullptr;
         }
 

@@ -27,7 +27,10 @@
     Anyone on the network can start contacts, so they are bounded, and
     counted by the source that started them (the address a report came from):
       - one contact per endpoint at a time (one for an endpoint already
-        waiting or under way is dropped);
+        waiting or under way is dropped), except that a report from the
+        endpoint's own address is never dropped for another source's contact
+        there: one waiting makes way for it, and behind one under way it
+        waits for that to end;
       - one contact of a source under way at a time; at most
         maximumPendingPerSource of a source waiting or under way, at most
         maximumQueued waiting in all: a full queue lets a source in better
@@ -53,8 +56,16 @@
         of a host in good standing is asked at once whatever forged reports
         keep under way.
     Each contact bounds its own time (the services give their requests a
-    total deadline). Workers are made as work finds none idle, up to
-    numWorkers, and a worker idle for workerIdleMilliseconds ends.
+    total deadline), and one begun in good standing while others wait for
+    their turn takes at most crowdedTimeLimitMilliseconds of it
+    (Ending::getTimeLimit): a device answers its first contact within a
+    moment, and hosts not tried yet whose peers never answer must not keep a
+    device heard after them waiting for their whole time-out. Once tried,
+    they stand behind, and their contacts take the whole time again within
+    the places left to them. A contact the pool drops for another, or that it drops
+    because another holds its place, is named in the log (each kind of drop
+    limited, XlogNetworkError). Workers are made as work finds none idle, up
+    to numWorkers, and a worker idle for workerIdleMilliseconds ends.
 
     Life: start lets contacts in; stop drops the contacts and steps still
     waiting, forgets those under way (their endings change nothing any more)
@@ -72,6 +83,7 @@ public:
     static constexpr int maximumQueued = 1024;
     static constexpr int maximumPendingPerSource = 16;
     static constexpr int maximumRememberedSources = 1024;
+    static constexpr int crowdedTimeLimitMilliseconds = 1000;
 
     //==============================================================================
     /** Ends the contact it was given to. Copies share one ending: the first
@@ -82,6 +94,11 @@ public:
     public:
         /** answered: the contact's peer answered. */
         void operator() (bool answered) const;
+
+        /** The time the contact may take of the one configured: all of it,
+            or crowdedTimeLimitMilliseconds when it began in good standing
+            while others waited. */
+        int getTimeLimit (int configuredMilliseconds) const;
 
     private:
         friend class FirstContactPool;
@@ -95,8 +112,10 @@ public:
     /** Begins a contact, on a worker; it ends through the Ending. */
     using Contact = std::function<void (Ending)>;
 
-    /** A worker idle for the time given ends (tests shorten it). */
-    explicit FirstContactPool (int idleMilliseconds = workerIdleMilliseconds);
+    /** A worker idle for the time given ends (tests shorten it); logName
+        begins the pool's log lines. */
+    explicit FirstContactPool (int idleMilliseconds = workerIdleMilliseconds,
+                               juce::String logName = "FirstContactPool");
     ~FirstContactPool();
 
     void start();
@@ -107,9 +126,11 @@ public:
         queue has no room for it (see above), or the pool is not running;
         false when it was dropped. subject: what the contact asks about (the
         device a report named); asking about another at an endpoint that has
-        a contact counts as asking for one more. */
+        a contact counts as asking for one more. fromEndpoint: the report came
+        from the endpoint's own address, which no other source's contact
+        there keeps out. */
     bool queue (const juce::String& endpoint, const juce::String& source, Contact contact,
-                const juce::String& subject = {});
+                const juce::String& subject = {}, bool fromEndpoint = false);
 
     /** Runs a step of a contact under way on a worker, before any contact
         that has not begun; false, with the step dropped, when the pool is not
@@ -130,9 +151,18 @@ private:
 
     struct Queued
     {
-        juce::String endpoint, source;
+        juce::String endpoint, source, subject;
         Contact begin;
     };
+
+    /** A contact dropped, or a report's contact not taken: the kind of drop, whose, where, about what, and why. */
+    struct DropLine
+    {
+        const char* kind;
+        juce::String source, endpoint, subject, reason;
+    };
+
+    void logDrops (const std::vector<DropLine>& lines) const;
 
     void work();
 
@@ -143,6 +173,7 @@ private:
     void joinEndedWorkers();
 
     const int workerIdleTime;
+    const juce::String name;
 
     // Shared with the endings, which may outlive a run of the pool.
     std::shared_ptr<Books> books;

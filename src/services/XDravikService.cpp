@@ -129,6 +129,7 @@ bool XDravikService::XstartService (XDeviceID* identity, juce::Array<int>& faile
     auto newServer = std::make_unique<XUDPDravikServer> (bound, port);
 
     firstContacts.start();
+    claimChecks.start();
 
     if (bound)
     {
@@ -195,6 +196,7 @@ void XDravikService::stopClients()
 
     // With the clients stopped, a fetch still waiting for a device gives up at once.
     firstContacts.stop();
+    claimChecks.stop();
 }
 
 int XDravikService::getServerPort() const

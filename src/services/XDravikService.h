@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/DevicePlaces.h"
 #include "services/FirstContactPool.h"
 #include "services/IdleServiceThread.h"
 #include "services/RackRequestFailures.h"
@@ -9,6 +10,7 @@
 
 #include "transport/DSPParameterView.h"
 #include "transport/LockedListenerList.h"
+#include "transport/PolledExchanges.h"
 #include "transport/XNetworkListeners.h"
 #include "transport/XTCPDravikClient.h"
 #include "transport/XUDPClient.h"
@@ -34,14 +36,20 @@ class XDravikDeviceID;
     reports the reply. Anyone on the network can send a heartbeat, so the
     fetch is a first contact (FirstContactPool), never run on the thread that
     received the heartbeat, counted by the host that sent the heartbeat,
-    within a short total time (firstContactTimeoutMilliseconds), and its
-    connect and reply are waited for on the socket poller, so that many are
-    under way at once and peers that never answer, or never take the
-    connection, hold no thread; its reply must name the device the
-    heartbeat named. A heartbeat that puts a known device at another address
-    is believed only when it came from that address (DatagramSource) and the
-    device no longer answers at the address the listeners know; the move is
-    logged with both addresses. A device that reports an update port gets an update
+    within a short total time (firstContactTimeoutMilliseconds, less while
+    other contacts wait), and its connect and reply are waited for on the
+    socket poller, so that many are under way at once and peers that never
+    answer, or never take the connection, hold no thread; its reply must
+    name the device the heartbeat named. A heartbeat that puts a known
+    device at another endpoint is believed only when it came from that
+    address (DatagramSource), and it is judged by where the device has been
+    heard (DevicePlaces): while the device is heard where it is listed
+    nothing is asked, otherwise (one test of a device at a time, a few a
+    minute) the device must no longer answer where the listeners know it and
+    must answer at the new endpoint; a device answering again at the
+    endpoint it was first known at is listed there again. Moves, and two
+    hosts answering for one device (named once), are logged as errors. A
+    device that reports an update port gets an update
     connection: an asynchronous TCP connection opened with a "Subscribe" of
     every target the DSP service listeners have subscribed (or a keep-alive),
     on which the device pushes its values. Keep-alive frames from the devices'
@@ -183,6 +191,9 @@ public:
 
     /** Fetches of device information queued or running. */
     int getNumFirstContactsPending() const                  { return firstContacts.getNumPending(); }
+
+    /** Replaces the monotonic clock that claims of moves are judged by (tests). */
+    void setPlacesClock (DevicePlaces::MillisecondClock clock)  { places.setMillisecondClock (std::move (clock)); }
 
     /** Fills a new rack identity from a device-information reply and, when
         the reply is addressed to the computer and names a device, a dotted
@@ -538,15 +549,26 @@ private:
         juce::String sourceText;   // where the heartbeat came from; "" when unknown
     };
 
-    /** Where a device was known before a heartbeat put it elsewhere; empty when it was not. */
+    /** Where a device was known before a heartbeat put it elsewhere (empty
+        when it was not), and the test of that claim while it runs. */
     struct KnownPlace
     {
         juce::String ipText;
         int controlPort = 0;
+        std::shared_ptr<DevicePlaces::Test> test;
 
         /** Whether this is a place other than the contact's endpoint. */
         bool isElsewhereThan (const FirstContact& contact) const;
+
+        /** The place as DevicePlaces names it; empty when unknown. */
+        juce::String getText() const;
     };
+
+    /** The contact's endpoint as DevicePlaces names it. */
+    static juce::String placeOf (const FirstContact& contact);
+
+    /** A heartbeat sent from the endpoint it names: where the device is heard. */
+    void noteHeard (juce::uint64 deviceId, const juce::String& ipText, int controlPort);
 
     /** Where the device listeners know the device, once it has answered; empty when they do not. */
     KnownPlace findKnownPlace (juce::uint64 deviceId);
@@ -558,8 +580,12 @@ private:
         counts the other outcomes against the heartbeat's source. */
     void beginFirstContact (const FirstContact& contact, FirstContactPool::Ending ending);
 
+    /** A heartbeat from the endpoint it names puts a listed device there: judged, and asked where the judgement says. */
+    void judgeClaim (const FirstContact& contact, KnownPlace known, int timeLimitMilliseconds, FirstContactPool::Ending ending);
+
     /** Asks the device where the heartbeat put it, then finishes the contact. */
-    void askWhereReported (const FirstContact& contact, const KnownPlace& movedFrom, FirstContactPool::Ending ending);
+    void askWhereReported (const FirstContact& contact, const KnownPlace& movedFrom, int timeLimitMilliseconds,
+                           FirstContactPool::Ending ending);
 
     /** What follows the reply where the heartbeat put the device, on a pool
         worker: the report, or the failure told to the listeners. */
@@ -569,11 +595,21 @@ private:
     /** Gives the device the reply names (0 when none came or it cannot be taken) and the identity read. */
     using IdentityHandler = std::function<void (juce::uint64 named, const XDravikDeviceID& identity)>;
 
-    /** Asks the endpoint for its information with the first-contact time-out,
-        without waiting for it: the socket poller waits for the connect and the
-        reply, and the handler is run on a pool worker (not at all once the
-        pool has stopped). */
-    void requestIdentity (juce::uint64 deviceId, const juce::String& ipText, int controlPort, IdentityHandler then);
+    /** Asks the endpoint for its information within the time limit (a
+        contact's share of the first-contact time-out), without waiting for
+        it: the socket poller waits for the connect and the reply, and the
+        handler is run on a pool worker (not at all once the pool has stopped). */
+    void requestIdentity (juce::uint64 deviceId, const juce::String& ipText, int controlPort, int timeLimitMilliseconds,
+                          IdentityHandler then);
+
+    /** The same on a connection of its own (PolledExchanges) that nothing
+        else uses and no earlier failure blocks: the test of a claim, which
+        must neither wait behind the device's own requests nor fail for a
+        connect that failed while the device was away. */
+    void askIdentity (const juce::String& ipText, int controlPort, int timeLimitMilliseconds, IdentityHandler then);
+
+    /** Reads a device-information reply (empty: none came) on a pool worker and hands the identity on. */
+    void readIdentityOnWorker (const juce::MemoryBlock& reply, IdentityHandler then);
 
     /** Reads a device-information reply into the identity; the device it
         names, or 0 when it is not to be taken (not addressed to the
@@ -714,7 +750,9 @@ private:
     XDravikNumericMessage keepAliveMessage;
     XDravikStringMessage deviceInfoRequest;
 
-    FirstContactPool firstContacts;
+    DevicePlaces places;
+    FirstContactPool firstContacts { FirstContactPool::workerIdleMilliseconds, "XDravikService" };
+    PolledExchanges claimChecks;    // the tests of the claims that a device moved
     RackRequestFailures requestFailures;
 
     JUCE_DECLARE_NON_COPYABLE (XDravikService)

@@ -22,10 +22,22 @@ namespace
     // The lines of every sender share one source: a flood from many addresses still writes few.
     constexpr const char* datagramSource = "rack UDP";
 
-    /** A line about what a peer sent: rate-limited per source and line. */
-    void logPeerError (const juce::String& source, const juce::String& text)
+    /** A line about what a peer sent, limited by its fixed text (the kind);
+        the detail that follows it varies. */
+    void logPeerError (const juce::String& source, const juce::String& kind, const juce::String& detail = {})
     {
-        XUtility::XlogNetworkError (XUtility::XlogError, source, text, text);
+        XUtility::XlogNetworkError (XUtility::XlogError, source, kind, kind + detail);
+    }
+
+    juce::String keyText (juce::uint64 deviceId)
+    {
+        return juce::String::toHexString ((juce::int64) deviceId).paddedLeft ('0', 12).toUpperCase();
+    }
+
+    /** Where the listing puts a device that reported the identity, as DevicePlaces names it. */
+    juce::String identityPlace (const XDravikDeviceID& identity)
+    {
+        return identity.XgetIPAddressText() + ":" + juce::String ((int) identity.XgetControlPort());
     }
 
     int targetIndexOf (const char* text)
@@ -330,8 +342,8 @@ void XDravikService::XudpMessageHandler (const juce::MemoryBlock& datagram, int 
             break;
 
         default:
-            logPeerError (datagramSource, "XDravikService->XudpMessageHandler: Unexpected Message Command for UDP:"
-                                              + juce::String (command));
+            logPeerError (datagramSource, "XDravikService->XudpMessageHandler: Unexpected Message Command for UDP:",
+                          juce::String (command));
             break;
     }
 }
@@ -388,6 +400,9 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
     if (skip)
         return true;
 
+    if (DatagramSource::isFrom (ipText))
+        noteHeard (deviceId, ipText, controlPort);
+
     const auto reportStatus = [&]
     {
         deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
@@ -435,9 +450,9 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
         // heartbeat, which names ever new devices there when it forges them;
         // a full pool drops the heartbeat's fetch, and the device's next
         // heartbeat asks again.
-        firstContacts.queue (ipText + ":" + juce::String (controlPort), contact.sourceText,
+        firstContacts.queue (placeOf (contact), contact.sourceText,
                              [this, contact] (FirstContactPool::Ending ending) { beginFirstContact (contact, ending); },
-                             juce::String::toHexString ((juce::int64) deviceId));
+                             juce::String::toHexString ((juce::int64) deviceId), contact.sourceText == ipText);
     }
 
     reportStatus();
@@ -447,6 +462,16 @@ bool XDravikService::xhandleHeartBeatMessage (XDravikStringMessage& message)
 bool XDravikService::KnownPlace::isElsewhereThan (const FirstContact& contact) const
 {
     return ipText.isNotEmpty() && (ipText != contact.ipText || (controlPort > 0 && controlPort != contact.controlPort));
+}
+
+juce::String XDravikService::KnownPlace::getText() const
+{
+    return ipText.isNotEmpty() ? ipText + ":" + juce::String (controlPort) : juce::String();
+}
+
+juce::String XDravikService::placeOf (const FirstContact& contact)
+{
+    return contact.ipText + ":" + juce::String (contact.controlPort);
 }
 
 XDravikService::KnownPlace XDravikService::findKnownPlace (juce::uint64 deviceId)
@@ -462,62 +487,135 @@ XDravikService::KnownPlace XDravikService::findKnownPlace (juce::uint64 deviceId
     return isKnown ? known : KnownPlace();
 }
 
+void XDravikService::noteHeard (juce::uint64 deviceId, const juce::String& ipText, int controlPort)
+{
+    // A device heard where it was first known, while listed elsewhere, is
+    // asked there by its own next information turn: nothing else to do here.
+    places.noteHeard (deviceId, findKnownPlace (deviceId).getText(), ipText + ":" + juce::String (controlPort));
+}
+
 void XDravikService::beginFirstContact (const FirstContact& contact, FirstContactPool::Ending ending)
 {
-    const auto deviceText = juce::String::toHexString ((juce::int64) contact.deviceId).paddedLeft ('0', 12).toUpperCase();
     const auto known = findKnownPlace (contact.deviceId);
-    const bool moving = known.isElsewhereThan (contact);
+    const auto timeLimit = ending.getTimeLimit (getNetworkSettings().firstContactTimeoutMilliseconds);
 
-    if (! moving)
+    if (! known.isElsewhereThan (contact))
     {
-        askWhereReported (contact, {}, ending);
+        askWhereReported (contact, {}, timeLimit, ending);
         return;
     }
 
     // Anyone can name any address: only the device's own new address may move it.
     if (contact.sourceText != contact.ipText)
     {
-        XUtility::XlogNetworkError (XUtility::XlogError, contact.sourceText, "address claim",
-                                    "XDravikService::fetchFirstContact: Device " + deviceText + " known at "
-                                        + known.ipText + ":" + juce::String (known.controlPort) + " reported at "
-                                        + contact.ipText + ":" + juce::String (contact.controlPort)
-                                        + " by a datagram from "
-                                        + (contact.sourceText.isEmpty() ? juce::String ("an unknown sender")
-                                                                        : contact.sourceText)
-                                        + ". Report ignored");
+        const auto sender = contact.sourceText.isEmpty() ? juce::String ("an unknown sender") : contact.sourceText;
+        XUtility::XlogNetworkError (XUtility::XlogError, contact.sourceText, "XDravikService::fetchFirstContact: claim by another host",
+                                    "XDravikService::fetchFirstContact: Device " + keyText (contact.deviceId) + " known at "
+                                        + known.getText() + " reported at " + placeOf (contact) + " by a datagram from "
+                                        + sender + ". Report ignored");
         ending (false);
         return;
     }
 
+    judgeClaim (contact, known, timeLimit, ending);
+}
+
+void XDravikService::judgeClaim (const FirstContact& contact, KnownPlace known, int timeLimit, FirstContactPool::Ending ending)
+{
+    const auto listed = known.getText(), claimed = placeOf (contact);
+    const auto deviceText = keyText (contact.deviceId);
+    const auto judgement = places.judgeClaim (contact.deviceId, listed, claimed);
+
+    switch (judgement.verdict)
+    {
+        case DevicePlaces::Verdict::ignoredHeardWhereListed:
+            if (places.takeConflictLine (contact.deviceId, listed, claimed))
+                XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::judgeClaim: two hosts for one device",
+                                            "XDravikService::judgeClaim: Device " + deviceText + " is reported by two hosts: "
+                                                + claimed + " claims it, and it is heard at " + listed
+                                                + ", where it stays listed");
+            ending (false);
+            return;
+
+        case DevicePlaces::Verdict::ignoredTestedLately:
+            XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::judgeClaim: tested lately",
+                                        "XDravikService::judgeClaim: Device " + deviceText + " listed at " + listed
+                                            + " reported at " + claimed + " while it was tested lately. Report ignored");
+            ending (false);
+            return;
+
+        case DevicePlaces::Verdict::testReturn:
+            known.test = judgement.test;
+
+            // The home alone is asked: whoever answers where the device is listed now, it is back where it was first known.
+            askIdentity (contact.ipText, contact.controlPort, timeLimit,
+                             [this, contact, known, deviceText, ending] (juce::uint64 named, const XDravikDeviceID& identity)
+            {
+                const auto home = placeOf (contact);
+
+                if (named != contact.deviceId)
+                {
+                    XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::judgeClaim: silent at home",
+                                                "XDravikService::judgeClaim: Device " + deviceText + " reported at " + home
+                                                    + ", where it was first known, does not answer there. Report ignored");
+                    ending (false);
+                    return;
+                }
+
+                if (places.wasHeardLately (contact.deviceId, known.getText())
+                     && places.takeConflictLine (contact.deviceId, home, known.getText()))
+                    XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::judgeClaim: answers at two hosts",
+                                                "XDravikService::judgeClaim: Device " + deviceText + " answers at two hosts, "
+                                                    + home + " and " + known.getText() + ". It is listed at " + home
+                                                    + ", where it was first known");
+
+                places.noteMoved (contact.deviceId, identityPlace (identity));
+                XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::judgeClaim: returned",
+                                            "XDravikService::judgeClaim: Device " + deviceText + " answers again at " + home
+                                                + ", where it was first known, and is listed there again instead of at "
+                                                + known.getText());
+                reportDeviceInfo (named, identity);
+                ending (true);
+            });
+            return;
+
+        case DevicePlaces::Verdict::testMove:
+            break;
+    }
+
     // One datagram must not move a device: it is asked where it is known first.
-    requestIdentity (contact.deviceId, known.ipText, known.controlPort > 0 ? known.controlPort : contact.controlPort,
-                     [this, contact, known, deviceText, ending] (juce::uint64 named, const XDravikDeviceID&)
+    known.test = judgement.test;
+    askIdentity (known.ipText, known.controlPort > 0 ? known.controlPort : contact.controlPort, timeLimit,
+                     [this, contact, known, timeLimit, ending] (juce::uint64 named, const XDravikDeviceID&)
     {
         if (named != contact.deviceId)
         {
-            askWhereReported (contact, known, ending);
+            askWhereReported (contact, known, timeLimit, ending);
             return;
         }
 
-        XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "address claim",
-                                    "XDravikService::fetchFirstContact: Device " + deviceText + " reported at "
-                                        + contact.ipText + ":" + juce::String (contact.controlPort)
-                                        + " still answers at " + known.ipText + ":" + juce::String (known.controlPort)
-                                        + ". Report ignored");
+        places.noteHeard (contact.deviceId, known.getText(), known.getText());
+        XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::fetchFirstContact: still answers",
+                                    "XDravikService::fetchFirstContact: Device " + keyText (contact.deviceId) + " reported at "
+                                        + placeOf (contact) + " still answers at " + known.getText() + ". Report ignored");
 
         // The device answered, not the place the report named: the claim counts as unanswered.
         ending (false);
     });
 }
 
-void XDravikService::askWhereReported (const FirstContact& contact, const KnownPlace& movedFrom,
+void XDravikService::askWhereReported (const FirstContact& contact, const KnownPlace& movedFrom, int timeLimit,
                                        FirstContactPool::Ending ending)
 {
-    requestIdentity (contact.deviceId, contact.ipText, contact.controlPort,
-                     [this, contact, movedFrom, ending] (juce::uint64 named, const XDravikDeviceID& identity)
+    auto then = [this, contact, movedFrom, ending] (juce::uint64 named, const XDravikDeviceID& identity)
     {
         finishFirstContact (contact, movedFrom, named, identity, ending);
-    });
+    };
+
+    if (movedFrom.ipText.isNotEmpty())
+        askIdentity (contact.ipText, contact.controlPort, timeLimit, std::move (then));
+    else
+        requestIdentity (contact.deviceId, contact.ipText, contact.controlPort, timeLimit, std::move (then));
 }
 
 void XDravikService::finishFirstContact (const FirstContact& contact, const KnownPlace& movedFrom, juce::uint64 named,
@@ -528,20 +626,19 @@ void XDravikService::finishFirstContact (const FirstContact& contact, const Know
     if (named == contact.deviceId)
     {
         if (moving)
-            XUtility::XlogMessageString (XUtility::XlogWarning, "XDravikService::fetchFirstContact: Device "
-                                                                    + juce::String::toHexString ((juce::int64) contact.deviceId)
-                                                                          .paddedLeft ('0', 12).toUpperCase()
-                                                                    + " moved from " + movedFrom.ipText + ":"
-                                                                    + juce::String (movedFrom.controlPort) + " to "
-                                                                    + contact.ipText + ":"
-                                                                    + juce::String (contact.controlPort));
+        {
+            places.noteMoved (named, identityPlace (identity));
+            XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::fetchFirstContact: moved",
+                                        "XDravikService::fetchFirstContact: Device " + keyText (named) + " moved from "
+                                            + movedFrom.getText() + " to " + placeOf (contact));
+        }
 
         reportDeviceInfo (named, identity);
         ending (true);
         return;
     }
 
-    XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "device info",
+    XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::fetchFirstContact: no device info",
                                 named != 0 ? "XDravikService::xhandleHeartBeatMessage: Device information from "
                                                  + contact.ipText + " names another device. Ignored"
                                            : juce::String ("XDravikService::xhandleHeartBeatMessage: Error getting device info from device"));
@@ -561,7 +658,7 @@ void XDravikService::finishFirstContact (const FirstContact& contact, const Know
 }
 
 void XDravikService::requestIdentity (juce::uint64 deviceId, const juce::String& ipText, int controlPort,
-                                      IdentityHandler then)
+                                      int timeLimitMilliseconds, IdentityHandler then)
 {
     if (controlClient == nullptr || deviceInfoRequest.XgetOutputBuffer() == nullptr)
     {
@@ -571,24 +668,57 @@ void XDravikService::requestIdentity (juce::uint64 deviceId, const juce::String&
 
     // The time-out bounds the whole exchange, not only each silence: a peer
     // answering a byte now and then must not hold the contact longer.
-    const int timeout = getNetworkSettings().firstContactTimeoutMilliseconds;
-
     controlClient->startRequest (deviceId, ipText, controlPort, deviceInfoRequest.XgetOutputBuffer(),
-                                 (int) deviceInfoRequest.XgetUsedLength(), timeout, timeout,
+                                 (int) deviceInfoRequest.XgetUsedLength(), timeLimitMilliseconds, timeLimitMilliseconds,
                                  [this, then] (int result, const juce::MemoryBlock& reply, bool)
     {
-        // Read, reported and followed up on a worker, never on the thread the reply came on.
-        firstContacts.post ([this, then, result, reply]
-        {
-            XDravikDeviceID identity;
-            XDravikStringMessage replyMessage;
-            juce::uint64 named = 0;
+        readIdentityOnWorker (result > 0 ? juce::MemoryBlock (reply.getData(), (size_t) juce::jmin ((size_t) result, reply.getSize()))
+                                         : juce::MemoryBlock(),
+                              then);
+    });
+}
 
-            if (result > 0 && ! reply.isEmpty() && replyMessage.XinterpretMessageBuffer (reply.getData(), result))
-                named = readDeviceInfoReply (replyMessage, identity);
+void XDravikService::askIdentity (const juce::String& ipText, int controlPort, int timeLimitMilliseconds, IdentityHandler then)
+{
+    if (deviceInfoRequest.XgetOutputBuffer() == nullptr)
+    {
+        then (0, XDravikDeviceID());
+        return;
+    }
 
-            then (named, identity);
-        });
+    PolledExchanges::Request exchange;
+    exchange.address = ipText;
+    exchange.port = controlPort;
+    exchange.bytes = juce::MemoryBlock (deviceInfoRequest.XgetOutputBuffer(), (size_t) deviceInfoRequest.XgetUsedLength());
+    exchange.replyRoom = replyBlockBytes;
+    exchange.timeoutMilliseconds = timeLimitMilliseconds;
+
+    // A reply runs to its frame end.
+    exchange.measure = [] (const juce::uint8* received, int count)
+    {
+        const auto* end = std::find (received, received + count, (juce::uint8) 0x0D);
+        return end != received + count ? (int) (end - received) + 1 : 0;
+    };
+
+    claimChecks.begin (std::move (exchange), [this, then] (const juce::MemoryBlock& reply)
+    {
+        readIdentityOnWorker (reply, then);
+    });
+}
+
+void XDravikService::readIdentityOnWorker (const juce::MemoryBlock& reply, IdentityHandler then)
+{
+    // Read, reported and followed up on a worker, never on the thread the reply came on.
+    firstContacts.post ([this, then, reply]
+    {
+        XDravikDeviceID identity;
+        XDravikStringMessage replyMessage;
+        juce::uint64 named = 0;
+
+        if (! reply.isEmpty() && replyMessage.XinterpretMessageBuffer (reply.getData(), (int) reply.getSize()))
+            named = readDeviceInfoReply (replyMessage, identity);
+
+        then (named, identity);
     });
 }
 
@@ -845,8 +975,8 @@ void XDravikService::XdravikMessageHandler (juce::uint64 deviceId, const juce::S
             break;
 
         default:
-            logPeerError (address, "XDravikService->XdravikMessageHandler: Error Invalid message command detected. Command:"
-                                       + juce::String (command));
+            logPeerError (address, "XDravikService->XdravikMessageHandler: Error Invalid message command detected. Command:",
+                          juce::String (command));
             break;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/DevicePlaces.h"
 #include "services/FirstContactPool.h"
 #include "services/IdleServiceThread.h"
 #include "services/ServiceNetworkSettings.h"
@@ -13,6 +14,8 @@
 #include "transport/XUDPClient.h"
 #include "transport/XUDPHalvoranServer.h"
 #include "transport/compact/XHalvoranCPUDeviceInfoMessages.h"
+
+#include "identity/XHalvoranDeviceID.h"
 
 #include <atomic>
 #include <functional>
@@ -37,13 +40,19 @@ class XHalvoranCPUPCDataLoadMessage;
     Frames the computer broadcast itself and that come back are dropped first.
     Anyone on the network can send device information: information that puts
     a known device at another address is taken only when it came from that
-    address (DatagramSource), the device no longer answers a TCP test at its
-    known address and does answer one at the new address; the move is logged
-    with both addresses. Each confirmation is a first contact
-    (FirstContactPool), counted by the address that claims the device, and
-    its tests wait on the socket poller (PolledExchanges), each within the
-    first-contact time-out, so that hosts claiming moves of known devices to
-    peers that never answer hold no thread.
+    address (DatagramSource), and it is judged by where the device has been
+    heard (DevicePlaces): while the device is heard where it is listed,
+    nothing is tested and the listing stays; otherwise, at most one test of
+    a device at a time and a few a minute, the device must no longer answer
+    a TCP test where it is listed and must answer one at the new address. A
+    device heard at the address it was first known at while listed elsewhere
+    is asked there for its information, and answering a TCP test there it
+    is listed there again. Moves and two hosts answering for one device
+    (named once) are logged as errors, the claims limited by kind. Each test
+    is a first contact (FirstContactPool), counted by the address that
+    claims the device, and waits on the socket poller (PolledExchanges)
+    within the first-contact time-out, so that hosts claiming moves of known
+    devices to peers that never answer hold no thread.
 
     Answering: a device-information request (command 14) from another party
     is answered with the computer's own device information, broadcast, built
@@ -447,6 +456,9 @@ public:
     /** The port the server of the configured port is bound to; 0 without a bound one. */
     int getServerPort (int configuredPort) const;
 
+    /** Replaces the monotonic clock that claims of moves are judged by (tests). */
+    void setPlacesClock (DevicePlaces::MillisecondClock clock)  { places.setMillisecondClock (std::move (clock)); }
+
 private:
     XHalvoranService();
     ~XHalvoranService() override;
@@ -461,15 +473,44 @@ private:
     juce::uint8 handleDeviceInfo (const juce::uint8* frame, int frameLength, juce::uint64 deviceKey);
     void reportDeviceInfo (juce::uint64 deviceKey, const XHalvoranDeviceID& identity);
 
+    /** A heartbeat of the device from the address it came from: where it is heard. */
+    void noteHeartBeat (juce::uint64 deviceKey);
+
+    /** Where the device listeners list the device; empty when they do not. */
+    juce::String findListedAddress (juce::uint64 deviceKey);
+
+    /** Information that puts a listed device at the address it came from:
+        judged, and tested on a pool worker when the judgement says so. */
+    void judgeClaim (juce::uint64 deviceKey, const XHalvoranDeviceID& identity, const juce::String& listed);
+
+    /** What the test of a claim asks about and holds while it runs: the
+        device, its report (naming where it says it is), where it is listed,
+        and the test under way. */
+    struct ClaimCheck
+    {
+        juce::uint64 deviceKey = 0;
+        XHalvoranDeviceID report;
+        juce::String listed;
+        std::shared_ptr<DevicePlaces::Test> test;
+    };
+
     /** Begun on a pool worker: reports the information only when the device
         has moved to where it says, and then ends the contact (answered when
         the device answered at its new address). */
-    void confirmMove (juce::uint64 deviceKey, std::shared_ptr<const XHalvoranDeviceID> report,
-                      const juce::String& knownAddress, FirstContactPool::Ending ending);
+    void confirmMove (std::shared_ptr<const ClaimCheck> check, FirstContactPool::Ending ending);
+
+    /** Begun on a pool worker: reports the information when the device
+        answers at its home, where it says it is. */
+    void confirmReturn (std::shared_ptr<const ClaimCheck> check, FirstContactPool::Ending ending);
 
     /** Asks, on the socket poller, whether the device with the key answers a
-        TCP test at the address; the answer is handed to a pool worker. */
-    void askWhetherAnswers (juce::uint64 deviceKey, const juce::String& ipText, std::function<void (bool)> then);
+        TCP test at the address within the time limit; the answer is handed
+        to a pool worker. */
+    void askWhetherAnswers (juce::uint64 deviceKey, const juce::String& ipText, int timeLimitMilliseconds,
+                            std::function<void (bool)> then);
+
+    /** Sends a device-information request to the device at the address alone. */
+    void askForInformation (juce::uint64 deviceKey, const juce::String& ipText);
 
     std::unique_ptr<DSPParameterView> makeParameter();
 
@@ -564,7 +605,8 @@ private:
     juce::uint32 lastDeviceInfoAnswer = 0;
     bool hasAnsweredDeviceInfo = false;
 
-    FirstContactPool firstContacts;
+    DevicePlaces places;
+    FirstContactPool firstContacts { FirstContactPool::workerIdleMilliseconds, "XHalvoranService" };
     PolledExchanges moveChecks;     // the TCP tests of the move confirmations
 
     JUCE_DECLARE_NON_COPYABLE (XHalvoranService)

@@ -4,6 +4,7 @@
 
 #include "identity/XHalvoranDeviceID.h"
 #include "transport/DatagramSource.h"
+#include "transport/PeerFaultLog.h"
 #include "transport/compact/XHalvoranCPUMessage.h"
 #include "transport/compact/XHalvoranDSPMessages.h"
 
@@ -95,6 +96,30 @@ namespace
         juce::uint16 position = 0;
         return message.XinitializeMessage (position, copy.data(), (int) copy.size());
     }
+
+    juce::String keyText (juce::uint64 deviceKey)
+    {
+        return juce::String::toHexString ((juce::int64) deviceKey).paddedLeft ('0', 12).toUpperCase();
+    }
+
+    /** The device of the key at the dotted address, as a receiver of requests; false for no address. */
+    bool setReceiver (XHalvoranDeviceID& receiver, juce::uint64 deviceKey, const juce::String& ipText)
+    {
+        juce::uint8 address[4] {};
+
+        if (! XUtility::XparseIPAddress (ipText, address))
+            return false;
+
+        juce::uint8 mac[6] {};
+
+        for (int i = 0; i < 6; ++i)
+            mac[i] = (juce::uint8) (deviceKey >> (8 * (5 - i)));
+
+        receiver.XsetID (deviceKey);
+        receiver.XsetMACAddress (mac);
+        receiver.XsetIPAddress (address);
+        return true;
+    }
 }
 
 //==============================================================================
@@ -169,6 +194,7 @@ juce::uint8 XHalvoranService::xhandleUDPCPUMessage (const juce::uint8* frame, in
 
         case Command::heartBeat:
         {
+            noteHeartBeat (deviceKey);
             const auto status = XHalvoranCPUMessage::XgetCPUPayloadSequence (frame, frameLength);
             deviceListeners.call ([&] (XHalvoranDeviceServiceListener& listener)
             {
@@ -205,7 +231,7 @@ juce::uint8 XHalvoranService::xhandleUDPCPUMessage (const juce::uint8* frame, in
             break;
     }
 
-    XUtility::XlogNetworkError (XUtility::XlogError, datagramSource, "unexpected CPU command",
+    XUtility::XlogNetworkError (XUtility::XlogError, datagramSource, "XHalvoranService: unexpected CPU command",
                                 "XHalvoranService->xhandleUDPCPUMessage: Unexpected CPU command received :"
                                     + juce::String::formatted ("0x%4x", (unsigned) command));
     return commandNotHandled;
@@ -228,53 +254,111 @@ juce::uint8 XHalvoranService::handleDeviceInfo (const juce::uint8* frame, int fr
 
     if (identity.XgetID() != deviceKey)
     {
-        XUtility::XlogNetworkError (XUtility::XlogError, datagramSource, "device info mismatch",
+        XUtility::XlogNetworkError (XUtility::XlogError, datagramSource, "XHalvoranService: device info mismatch",
                                     "XHalvoranService->xhandleUDPCPUMessage: Received invalid Device Info Message : id="
                                         + juce::String (deviceKey)
                                         + " Not match with Device Info Data! Skipping Device Info");
         return deviceInfoMismatch;
     }
 
-    juce::String knownAddress;
+    const auto listed = findListedAddress (deviceKey);
+    const auto claimed = identity.XgetIPAddressText();
+    const bool fromClaimed = DatagramSource::isFrom (claimed);
+
+    if (listed.isEmpty() || listed == claimed)
+    {
+        if (fromClaimed)
+            places.noteHeard (deviceKey, listed, claimed);
+
+        reportDeviceInfo (deviceKey, identity);
+        return handled;
+    }
+
+    // Anyone can name any address: only the device's own new address may move it.
+    if (! fromClaimed)
+    {
+        const auto source = DatagramSource::current();
+        const auto sourceText = source.isNull() ? juce::String ("an unknown sender") : source.toString();
+        XUtility::XlogNetworkError (XUtility::XlogError, sourceText, "XHalvoranService::handleDeviceInfo: claim by another host",
+                                    "XHalvoranService::handleDeviceInfo: Device " + keyText (deviceKey) + " known at "
+                                        + listed + " reported at " + claimed + " by a datagram from " + sourceText
+                                        + ". Report ignored");
+        return handled;
+    }
+
+    judgeClaim (deviceKey, identity, listed);
+    return handled;
+}
+
+juce::String XHalvoranService::findListedAddress (juce::uint64 deviceKey)
+{
+    juce::String listed;
     bool known = false;
 
     deviceListeners.call ([&] (XHalvoranDeviceServiceListener& listener)
     {
-        known = listener.XgetKnownDeviceAddress (deviceKey, knownAddress) || known;
+        known = listener.XgetKnownDeviceAddress (deviceKey, listed) || known;
     });
 
+    return known ? listed : juce::String();
+}
+
+void XHalvoranService::noteHeartBeat (juce::uint64 deviceKey)
+{
+    const auto source = DatagramSource::current();
+
+    if (source.isNull())
+        return;
+
+    // Heard where it was first known while listed elsewhere: asked there for its information.
+    const auto address = source.toString();
+
+    if (places.noteHeard (deviceKey, findListedAddress (deviceKey), address))
+        askForInformation (deviceKey, address);
+}
+
+void XHalvoranService::judgeClaim (juce::uint64 deviceKey, const XHalvoranDeviceID& identity, const juce::String& listed)
+{
     const auto claimed = identity.XgetIPAddressText();
+    const auto judgement = places.judgeClaim (deviceKey, listed, claimed);
 
-    if (known && knownAddress.isNotEmpty() && knownAddress != claimed)
+    switch (judgement.verdict)
     {
-        // Anyone can name any address: only the device's own new address may move it.
-        if (! DatagramSource::isFrom (claimed))
-        {
-            const auto source = DatagramSource::current();
-            const auto sourceText = source.isNull() ? juce::String ("an unknown sender") : source.toString();
-            XUtility::XlogNetworkError (XUtility::XlogError, sourceText, "address claim",
-                                        "XHalvoranService::handleDeviceInfo: Device "
-                                            + juce::String::toHexString ((juce::int64) deviceKey).paddedLeft ('0', 12).toUpperCase()
-                                            + " known at " + knownAddress + " reported at " + claimed
-                                            + " by a datagram from " + sourceText + ". Report ignored");
-            return handled;
-        }
+        case DevicePlaces::Verdict::ignoredHeardWhereListed:
+            if (places.takeConflictLine (deviceKey, listed, claimed))
+                XUtility::XlogNetworkError (XUtility::XlogError, claimed, "XHalvoranService::judgeClaim: two hosts for one device",
+                                            "XHalvoranService::judgeClaim: Device " + keyText (deviceKey)
+                                                + " is reported by two hosts: " + claimed + " claims it, and it is heard at "
+                                                + listed + ", where it stays listed");
+            return;
 
-        // One datagram must not move a known device: it is asked where it is
-        // known, and where it is said to be now, away from this thread.
-        auto report = std::make_shared<XHalvoranDeviceID>();
-        report->XcopyFrom (identity, false);
-        firstContacts.queue (juce::String (deviceKey) + "@" + claimed, claimed,
-                             [this, deviceKey, report, knownAddress] (FirstContactPool::Ending ending)
-        {
-            confirmMove (deviceKey, report, knownAddress, ending);
-        }, juce::String (deviceKey));
+        case DevicePlaces::Verdict::ignoredTestedLately:
+            XUtility::XlogNetworkError (XUtility::XlogError, claimed, "XHalvoranService::judgeClaim: tested lately",
+                                        "XHalvoranService::judgeClaim: Device " + keyText (deviceKey) + " listed at " + listed
+                                            + " reported at " + claimed + " while it was tested lately. Report ignored");
+            return;
 
-        return handled;
+        case DevicePlaces::Verdict::testMove:
+        case DevicePlaces::Verdict::testReturn:
+            break;
     }
 
-    reportDeviceInfo (deviceKey, identity);
-    return handled;
+    // One datagram must not move a known device: it is asked, away from this thread.
+    auto check = std::make_shared<ClaimCheck>();
+    check->deviceKey = deviceKey;
+    check->report.XcopyFrom (identity, false);
+    check->listed = listed;
+    check->test = judgement.test;
+    const bool returning = judgement.verdict == DevicePlaces::Verdict::testReturn;
+
+    firstContacts.queue (juce::String (deviceKey) + "@" + claimed, claimed,
+                         [this, check = std::shared_ptr<const ClaimCheck> (std::move (check)), returning] (FirstContactPool::Ending ending)
+    {
+        if (returning)
+            confirmReturn (check, ending);
+        else
+            confirmMove (check, ending);
+    }, juce::String (deviceKey), true);
 }
 
 void XHalvoranService::reportDeviceInfo (juce::uint64 deviceKey, const XHalvoranDeviceID& identity)
@@ -285,62 +369,92 @@ void XHalvoranService::reportDeviceInfo (juce::uint64 deviceKey, const XHalvoran
     });
 }
 
-void XHalvoranService::confirmMove (juce::uint64 deviceKey, std::shared_ptr<const XHalvoranDeviceID> report,
-                                    const juce::String& knownAddress, FirstContactPool::Ending ending)
+void XHalvoranService::confirmMove (std::shared_ptr<const ClaimCheck> check, FirstContactPool::Ending ending)
 {
-    const auto claimed = report->XgetIPAddressText();
-    const auto deviceText = juce::String::toHexString ((juce::int64) deviceKey).paddedLeft ('0', 12).toUpperCase();
+    const auto timeLimit = ending.getTimeLimit (getNetworkSettings().firstContactTimeoutMilliseconds);
 
-    askWhetherAnswers (deviceKey, knownAddress, [this, deviceKey, report, knownAddress, claimed, deviceText, ending] (bool answersWhereKnown)
+    askWhetherAnswers (check->deviceKey, check->listed, timeLimit, [this, check, timeLimit, ending] (bool answersWhereListed)
     {
-        if (answersWhereKnown)
+        const auto claimed = check->report.XgetIPAddressText();
+        const auto deviceText = keyText (check->deviceKey);
+
+        if (answersWhereListed)
         {
-            XUtility::XlogNetworkError (XUtility::XlogError, claimed, "address claim",
+            places.noteHeard (check->deviceKey, check->listed, check->listed);
+            XUtility::XlogNetworkError (XUtility::XlogError, claimed, "XHalvoranService::confirmMove: still answers",
                                         "XHalvoranService::confirmMove: Device " + deviceText + " reported at " + claimed
-                                            + " still answers at " + knownAddress + ". Report ignored");
+                                            + " still answers at " + check->listed + ". Report ignored");
             ending (false);
             return;
         }
 
-        askWhetherAnswers (deviceKey, claimed, [this, deviceKey, report, knownAddress, claimed, deviceText, ending] (bool answersWhereClaimed)
+        askWhetherAnswers (check->deviceKey, claimed, timeLimit, [this, check, claimed, deviceText, ending] (bool answersWhereClaimed)
         {
             if (! answersWhereClaimed)
             {
-                XUtility::XlogNetworkError (XUtility::XlogError, claimed, "address claim",
+                XUtility::XlogNetworkError (XUtility::XlogError, claimed, "XHalvoranService::confirmMove: answers nowhere",
                                             "XHalvoranService::confirmMove: Device " + deviceText + " reported at " + claimed
-                                                + " answers neither there nor at " + knownAddress + ". Report ignored");
+                                                + " answers neither there nor at " + check->listed + ". Report ignored");
                 ending (false);
                 return;
             }
 
-            XUtility::XlogMessageString (XUtility::XlogWarning, "XHalvoranService::confirmMove: Device " + deviceText
-                                                                    + " moved from " + knownAddress + " to " + claimed);
-            reportDeviceInfo (deviceKey, *report);
+            places.noteMoved (check->deviceKey, claimed);
+            XUtility::XlogNetworkError (XUtility::XlogError, claimed, "XHalvoranService::confirmMove: moved",
+                                        "XHalvoranService::confirmMove: Device " + deviceText + " moved from " + check->listed
+                                            + " to " + claimed);
+            reportDeviceInfo (check->deviceKey, check->report);
             ending (true);
         });
     });
 }
 
-void XHalvoranService::askWhetherAnswers (juce::uint64 deviceKey, const juce::String& ipText, std::function<void (bool)> then)
+void XHalvoranService::confirmReturn (std::shared_ptr<const ClaimCheck> check, FirstContactPool::Ending ending)
+{
+    const auto timeLimit = ending.getTimeLimit (getNetworkSettings().firstContactTimeoutMilliseconds);
+    const auto home = check->report.XgetIPAddressText();
+
+    askWhetherAnswers (check->deviceKey, home, timeLimit, [this, check, home, ending] (bool answers)
+    {
+        const auto deviceText = keyText (check->deviceKey);
+
+        if (! answers)
+        {
+            XUtility::XlogNetworkError (XUtility::XlogError, home, "XHalvoranService::confirmReturn: silent at home",
+                                        "XHalvoranService::confirmReturn: Device " + deviceText + " reported at " + home
+                                            + ", where it was first known, does not answer there. Report ignored");
+            ending (false);
+            return;
+        }
+
+        // Whoever answers where it is listed now, the device is back where it was first known.
+        if (places.wasHeardLately (check->deviceKey, check->listed) && places.takeConflictLine (check->deviceKey, home, check->listed))
+            XUtility::XlogNetworkError (XUtility::XlogError, home, "XHalvoranService::confirmReturn: two hosts for one device",
+                                        "XHalvoranService::confirmReturn: Device " + deviceText + " answers at two hosts, "
+                                            + home + " and " + check->listed + ". It is listed at " + home
+                                            + ", where it was first known");
+
+        places.noteMoved (check->deviceKey, home);
+        XUtility::XlogNetworkError (XUtility::XlogError, home, "XHalvoranService::confirmReturn: returned",
+                                    "XHalvoranService::confirmReturn: Device " + deviceText + " answers again at " + home
+                                        + ", where it was first known, and is listed there again instead of at "
+                                        + check->listed);
+        reportDeviceInfo (check->deviceKey, check->report);
+        ending (true);
+    });
+}
+
+void XHalvoranService::askWhetherAnswers (juce::uint64 deviceKey, const juce::String& ipText, int timeLimitMilliseconds,
+                                          std::function<void (bool)> then)
 {
     static const RequestTexts texts { "XHalvoranService->askWhetherAnswers: ", "", true };
-    juce::uint8 address[4] {};
+    XHalvoranDeviceID receiver;
 
-    if (! XUtility::XparseIPAddress (ipText, address))
+    if (! setReceiver (receiver, deviceKey, ipText))
     {
         then (false);
         return;
     }
-
-    XHalvoranDeviceID receiver;
-    juce::uint8 mac[6] {};
-
-    for (int i = 0; i < 6; ++i)
-        mac[i] = (juce::uint8) (deviceKey >> (8 * (5 - i)));
-
-    receiver.XsetID (deviceKey);
-    receiver.XsetMACAddress (mac);
-    receiver.XsetIPAddress (address);
 
     // The TCP test: a reply carries its sender's MAC, so only the device itself confirms.
     XHalvoranCPUCommandMessage request;
@@ -362,13 +476,27 @@ void XHalvoranService::askWhetherAnswers (juce::uint64 deviceKey, const juce::St
     exchange.bytes = juce::MemoryBlock (bytes, (size_t) count);
     exchange.replyRoom = TcpTestReply().room;
     exchange.measure = HalvoranFrame::frameLengthOf;
-    exchange.timeoutMilliseconds = getNetworkSettings().firstContactTimeoutMilliseconds;
+    exchange.timeoutMilliseconds = timeLimitMilliseconds;
 
     moveChecks.begin (std::move (exchange), [this, deviceKey, then] (const juce::MemoryBlock& reply)
     {
         // Judged and followed up on a worker, never on the thread the reply came on.
         firstContacts.post ([deviceKey, then, reply] { then (TcpTestReply().isFrom (deviceKey, reply)); });
     });
+}
+
+void XHalvoranService::askForInformation (juce::uint64 deviceKey, const juce::String& ipText)
+{
+    XHalvoranDeviceID receiver;
+
+    if (! setReceiver (receiver, deviceKey, ipText))
+        return;
+
+    XHalvoranCPUCommandMessage request;
+    juce::uint16 position = 0;
+    request.XinitializeMessage (position, nullptr, 0);
+    request.XloadCommand (Command::deviceInfoRequest, 0, 0);
+    xudpSendCommand (&receiver, request);
 }
 
 //==============================================================================
@@ -388,7 +516,7 @@ juce::uint8 XHalvoranService::handleDSPValue (const juce::uint8* frame, int fram
 
     if (identifier == nullptr)
     {
-        XUtility::XlogMessage (XUtility::XlogError, "XHalvoranService->XudpMessageHandler: No DSP parameter maker. Value dropped");
+        PeerFaultLog::logError ("XHalvoranService->XudpMessageHandler: No DSP parameter maker. Value dropped");
         return payloadTypeNotHandled;
     }
 
@@ -436,7 +564,7 @@ juce::uint8 XHalvoranService::handleDSPValues (const juce::uint8* frame, int fra
 
     if (identifier == nullptr)
     {
-        XUtility::XlogMessage (XUtility::XlogError, "XHalvoranService->XudpMessageHandler: No DSP parameter maker. Values dropped");
+        PeerFaultLog::logError ("XHalvoranService->XudpMessageHandler: No DSP parameter maker. Values dropped");
         return payloadTypeNotHandled;
     }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
+#include "transport/PeerFaultLog.h"
 #include "transport/XThreadCancellation.h"
 
 namespace
@@ -80,7 +81,7 @@ void XUDPGenericServer::run()
         catch (...)
         {
             XUtility::rethrowThreadCancellation();
-            XUtility::XlogMessage (XUtility::XlogError, "XUDPGenericServer->run: Exception detected! Skipping message...");
+            PeerFaultLog::logError ("XUDPGenericServer->run: Exception detected! Skipping message...");
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "transport/XUDPProcessor.h"
 
 #include "transport/DatagramSource.h"
+#include "transport/PeerFaultLog.h"
 
 #include "foundation/ThreadNaming.h"
 #include "foundation/XLog.h"
@@ -201,7 +202,7 @@ void XUDPProcessor::deliverAll()
         catch (...)
         {
             XUtility::rethrowThreadCancellation();
-            XUtility::XlogMessage (XUtility::XlogError, "XUDPProcessor::run: Exception detected! Skipping message...");
+            PeerFaultLog::logError ("XUDPProcessor::run: Exception detected! Skipping message...");
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "transport/XNetworkThreadCleanupManager.h"
 #include "transport/XNetworkTimerManager.h"
+#include "transport/PeerFaultLog.h"
 #include "transport/XThreadCancellation.h"
 
 #include "foundation/XLog.h"
@@ -884,7 +885,7 @@ void XUDPServer::xlogSkipped (const char* className)
 
 void XUDPServer::xlogException (const char* className)
 {
-    XUtility::XlogMessageString (XUtility::XlogError, juce::String (className) + "->run: Exception detected! Skipping message...");
+    PeerFaultLog::logError (juce::String (className) + "->run: Exception detected! Skipping message...");
 }
 
 void XUDPServer::xstopServerThread()

@@ -18,6 +18,7 @@
 #include "proxies/XProxyClasses.h"
 #include "proxies/XProxyProcessorPool.h"
 #include "identity/XHalvoranDeviceID.h"
+#include "services/DevicePlaces.h"
 #include "services/ServiceLifecycle.h"
 #include "services/XIP232Service.h"
 #include "transport/XNetworkThreadCleanupManager.h"
@@ -26,13 +27,16 @@
 
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
+#include "foundation/XNetworkErrorLog.h"
 #include "foundation/XSystemSettings.h"
 
 #include "LoopbackServiceSetup.h"
+#include "XDeviceHosts.h"
 #include "XFakeCompactDevice.h"
 #include "XFakeDeviceFarmProcess.h"
 #include "XFakeRackDevice.h"
 #include "XFakeMessageBoxPresenter.h"
+#include "XFreePort.h"
 #include "XHostileFiles.h"
 #include "XLogCapture.h"
 #include "XLoopbackUdpPeer.h"
@@ -402,6 +406,8 @@ namespace
 
         /** The heartbeat a host sends in a round, naming its peer's endpoint. */
         std::function<std::vector<juce::uint8> (int host, int round, const juce::String& ipText, int port)> heartbeat;
+
+        bool oneDeviceEach = false;     // for the measurements' names
     };
 
     /** Each forging host a new device a second, as the forgers of the
@@ -420,6 +426,22 @@ namespace
         return forging;
     }
 
+    /** Each forging host one device of its own, the same every beat, as a
+        genuine rack would report itself: such hosts look like racks until
+        their peers are tried. */
+    Forging oneDeviceEach (int forgers, std::initializer_list<ForgedPeers::Kind> kinds)
+    {
+        auto forging = newDevicesFrom (forgers, kinds);
+        forging.heartbeat = [] (int host, int, const juce::String& ipText, int port)
+        {
+            const auto mac = "02-AC-00-00-" + juce::String::toHexString ((host >> 8) & 0xFF).paddedLeft ('0', 2)
+                             + "-" + juce::String::toHexString (host & 0xFF).paddedLeft ('0', 2);
+            return XFakeRackDevice::textFrame ("HeartBeat", XFakeRackDevice::heartBeatSegments (mac.toUpperCase(), ipText, port));
+        };
+        forging.oneDeviceEach = true;
+        return forging;
+    }
+
     juce::String describe (const Forging& forging)
     {
         std::map<juce::String, int> counts;
@@ -432,7 +454,7 @@ namespace
         for (const auto& [name, count] : counts)
             parts.add (juce::String (count) + " " + name);
 
-        return parts.joinIntoString ("_");
+        return (forging.oneDeviceEach ? "one_device_each_" : "") + parts.joinIntoString ("_");
     }
 
     /** A host for each of the farm's first racks, claiming its MAC and model
@@ -459,12 +481,16 @@ namespace
     }
 
     /** The forging hosts at work: from its construction until it goes, each
-        host sends its heartbeat of each round to the port, at the forging's rate. */
+        host sends its heartbeat of each round to the port, at the forging's
+        rate, naming its own peer's endpoint or, when named is given, the
+        endpoint that gives for the host. */
     class ForgingHosts
     {
     public:
-        ForgingHosts (const Forging& forgingToRun, int servicePort)
-            : forging (forgingToRun), peers (forging.hosts, forging.peers)
+        using Endpoint = std::pair<juce::String, int>;
+
+        ForgingHosts (const Forging& forgingToRun, int servicePort, std::function<Endpoint (int host)> named = {})
+            : forging (forgingToRun), peers (forging.hosts, forging.peers), namedEndpoint (std::move (named))
         {
             for (const auto& address : forging.hosts)
             {
@@ -496,8 +522,11 @@ namespace
             for (int round = 0; ! stopping && round < 120 * forging.beatsPerSecond; ++round)
             {
                 for (int host = 0; host < forging.hosts.size(); ++host)
-                    hosts[(size_t) host]->send (servicePort, forging.heartbeat (host, round, forging.hosts[host],
-                                                                                peers.getPort (host)));
+                {
+                    const auto endpoint = namedEndpoint != nullptr ? namedEndpoint (host)
+                                                                   : Endpoint { forging.hosts[host], peers.getPort (host) };
+                    hosts[(size_t) host]->send (servicePort, forging.heartbeat (host, round, endpoint.first, endpoint.second));
+                }
 
                 for (int slept = 0; slept < period && ! stopping; slept += 10)
                     juce::Thread::sleep (juce::jmin (10, period - slept));
@@ -506,6 +535,7 @@ namespace
 
         const Forging forging;
         ForgedPeers peers;
+        const std::function<Endpoint (int host)> namedEndpoint;
         std::vector<std::unique_ptr<XLoopbackUdpPeer>> hosts;
         std::atomic<bool> stopping { false };
         std::thread thread;
@@ -606,7 +636,14 @@ namespace
         }
 
         void expectRacksListedWhileHostsForge (const Forging& forging, double limitMilliseconds,
-                                               int watchedAfterMilliseconds = 0);
+                                               int watchedAfterMilliseconds = 0, bool forgersOfRackEndpoints = false);
+
+        /** How the hosts claiming a device meet it: while it is heard where
+            it is listed (and it has a short outage), or from before it is
+            heard, the device known from the run before. */
+        enum class ClaimsMet { duringAShortOutage, beforeTheDeviceIsHeard };
+
+        void expectDevicesKeptWhileHostsClaimThem (ClaimsMet met, int claimants);
 
         /** Whether the first racks of the farm are online, each known where it is. */
         static bool areRacksWhereTheyAre (int racks)
@@ -922,9 +959,11 @@ namespace
 /** The case as it was met: with the application's default settings, the
     forging hosts beat from 5 s before the genuine racks start until the end.
     The racks must be listed within the limit of their first heartbeat, and
-    then stay online where they are for the time watched. */
+    then stay online where they are for the time watched. With
+    forgersOfRackEndpoints, one more host for each rack reports a new device
+    every beat at that rack's own address and port. */
 void ServiceLoad::expectRacksListedWhileHostsForge (const Forging& forging, double limitMilliseconds,
-                                                    int watchedAfterMilliseconds)
+                                                    int watchedAfterMilliseconds, bool forgersOfRackEndpoints)
 {
     constexpr int racks = 5;
     constexpr int leadMilliseconds = 5000;
@@ -940,6 +979,22 @@ void ServiceLoad::expectRacksListedWhileHostsForge (const Forging& forging, doub
 
     ForgingHosts forgers (forging, settings.rackServiceLocalPort);
     ASSERT_TRUE (forgers.isReady());
+    std::unique_ptr<ForgingHosts> endpointForgers;
+
+    if (forgersOfRackEndpoints)
+    {
+        auto forgingOfRacks = newDevicesFrom (racks, { ForgedPeers::Kind::silent });
+        forgingOfRacks.hosts.clear();
+
+        for (int host = 0; host < racks; ++host)
+            forgingOfRacks.hosts.add ("127.0.10." + juce::String (host + 1));
+
+        endpointForgers = std::make_unique<ForgingHosts> (forgingOfRacks, settings.rackServiceLocalPort, [&farm] (int rack)
+        {
+            return ForgingHosts::Endpoint { XFakeDeviceFarm::rackAddress (rack), farm.getRackPort (rack) };
+        });
+        ASSERT_TRUE (endpointForgers->isReady());
+    }
 
     runMessageLoop (leadMilliseconds);
     const auto started = now();
@@ -961,7 +1016,8 @@ void ServiceLoad::expectRacksListedWhileHostsForge (const Forging& forging, doub
     EXPECT_EQ (countOnline (racks, 0), racks);
     EXPECT_TRUE (areRacksListed (racks));
     EXPECT_LT (elapsed, limitMilliseconds) << "the racks waited for the forged heartbeats";
-    RecordProperty (("listed_ms_" + describe (forging)).toStdString(), juce::String (elapsed, 1).toStdString());
+    RecordProperty (("listed_ms_" + describe (forging) + (forgersOfRackEndpoints ? "_and_rack_endpoint_forgers" : ""))
+                        .toStdString(), juce::String (elapsed, 1).toStdString());
     EXPECT_TRUE (racksStayWhereTheyAre (racks, watchedAfterMilliseconds)) << "a rack was moved or went offline";
     stopEverything();
 }
@@ -990,13 +1046,25 @@ TEST_F (ServiceLoad, FiveRacksAreListedWithinFiveSecondsWhileAThousandHostsKeepF
 {
     using Kind = ForgedPeers::Kind;
 
-    // Every kind of peer, 250 hosts each; then a thousand silent ones, none of them tried before the racks start.
+    // Every kind of peer, 250 hosts each; then a thousand silent ones, none
+    // of them tried before the racks start. Hosts naming a new device every
+    // beat, and hosts naming one device of their own each, as a rack does.
     for (const auto& forging : { newDevicesFrom (1000, { Kind::dropping, Kind::trickling, Kind::silent, Kind::closed }),
-                                 newDevicesFrom (1000, { Kind::silent }) })
+                                 newDevicesFrom (1000, { Kind::silent }),
+                                 oneDeviceEach (1000, { Kind::dropping, Kind::trickling, Kind::silent, Kind::closed }),
+                                 oneDeviceEach (1000, { Kind::silent }) })
     {
         SCOPED_TRACE (describe (forging));
         expectRacksListedWhileHostsForge (forging, 5000.0);
     }
+}
+
+TEST_F (ServiceLoad, RacksAreListedWithinFiveSecondsWhileHostsNameTheRacksEndpointsWithNewDevices)
+{
+    // Beside a thousand hosts with one silent device each, a host for each
+    // rack reports a new device every beat at the rack's own address and port.
+    SCOPED_TRACE ("with forgers of the racks' endpoints");
+    expectRacksListedWhileHostsForge (oneDeviceEach (1000, { ForgedPeers::Kind::silent }), 5000.0, 0, true);
 }
 
 TEST_F (ServiceLoad, FiveRacksAreListedWithinThreeSecondsWhileHostsClaimingTheirIdentitiesKeepBeating)
@@ -1029,6 +1097,249 @@ TEST_F (ServiceLoad, HostsClaimingTheIdentitiesOfListedRacksLeaveThemWhereTheyAr
     ForgingHosts impostors (impostorsOf (racks, 20), settings.rackServiceLocalPort);
     ASSERT_TRUE (impostors.isReady());
     EXPECT_TRUE (racksStayWhereTheyAre (racks, 12000)) << "a rack was moved to an impostor or went offline";
+}
+
+namespace
+{
+    /** A device of a family at an address of its own, answering where it
+        reports from, and hosts claiming it from addresses of their own: the
+        one that answers the device's tests as the device, and the others. */
+    struct ClaimedDevice
+    {
+        using Family = XDeviceHosts::Family;
+
+        ClaimedDevice (const XDeviceHosts::Setup& setup, juce::uint64 deviceKey, const juce::String& homeAddress,
+                       const juce::String& claimantsNetwork, int claimants)
+            : family (setup.family), key (deviceKey), home (homeAddress),
+              genuine (setup, { { home, key, true, false } }),
+              answering (setup, { { claimantsNetwork + "0.1", key, true, true } }),
+              others (setup, claimantHosts (claimantsNetwork, key, claimants))
+        {
+        }
+
+        bool isReady() const    { return genuine.isReady() && answering.isReady() && others.isReady(); }
+
+        /** The claimant answering as the device first, the worst case. */
+        void startClaimants (const std::function<void (int)>& wait)
+        {
+            answering.start();
+            wait (300);
+            others.start();
+        }
+
+        /** Where the listing has the device; empty when nowhere. */
+        juce::String listedAt() const
+        {
+            juce::String ipText;
+            int port = 0;
+            const bool known = family == Family::compact
+                                   ? XHalvoranDeviceProxyManager::XgetInstance()->XgetKnownDeviceAddress (key, ipText)
+                                   : XDravikDeviceProxyManager::XgetInstance()->XgetKnownDeviceEndpoint (key, ipText, port);
+            return known ? ipText : juce::String();
+        }
+
+        bool isListedHome() const
+        {
+            auto* registry = XPhysicalDeviceManager::getInstanceIfExists();
+            auto* device = registry != nullptr ? registry->findDevice (key) : nullptr;
+            return listedAt() == home && device != nullptr && device->XisDeviceOnline();
+        }
+
+        juce::String name() const     { return family == Family::compact ? "compact" : "rack"; }
+
+        const Family family;
+        const juce::uint64 key;
+        const juce::String home;
+        XDeviceHosts genuine, answering, others;
+
+    private:
+        static std::vector<XDeviceHosts::Host> claimantHosts (const juce::String& network, juce::uint64 key, int claimants)
+        {
+            std::vector<XDeviceHosts::Host> hosts;
+
+            for (int host = 1; host < claimants; ++host)
+                hosts.push_back ({ network + juce::String (host / 250) + "." + juce::String (host % 250 + 1), key, false, true });
+
+            return hosts;
+        }
+    };
+}
+
+/** The case as it was met: with the application's default settings, hosts
+    send a device's heartbeats (and, compact, its information) naming their
+    own addresses, one of them answering the device's tests as the device,
+    beside the genuine device at an address of its own, which answers where
+    it reports from; a compact device and a rack at once. Each must stay
+    listed where it is through a short outage, and be listed there again
+    within 5 s when the claimants beat from before it was heard; two hosts
+    answering for it are named in the log, not once per beat, and the claims
+    cost a compact device few tests. */
+void ServiceLoad::expectDevicesKeptWhileHostsClaimThem (ClaimsMet met, int claimants)
+{
+    using Family = XDeviceHosts::Family;
+    const auto caseName = juce::String (met == ClaimsMet::duringAShortOutage ? "short_outage_" : "claimants_first_")
+                          + juce::String (claimants) + "_hosts";
+
+    ASSERT_EQ (settings.firstContactTimeoutMilliseconds, 1000 * XSystemSettings::defaultFirstContactTimeoutSeconds);
+    XPhysicalDeviceManager::getDeviceListFile().deleteFile();
+    settings.compactDevicePort = XFreePort::XpickFreeUdpPort();
+    settings.compactDeviceTcpPort = XFreePort::pickFreeTcpPort();
+    ASSERT_GT (settings.compactDevicePort, 0);
+    ASSERT_GT (settings.compactDeviceTcpPort, 0);
+
+    const auto setupOf = [this] (Family family)
+    {
+        XDeviceHosts::Setup setup;
+        setup.family = family;
+        setup.servicePort = family == Family::compact ? settings.compactServicePort : settings.rackServiceLocalPort;
+        setup.deviceUdpPort = settings.compactDevicePort;
+        setup.deviceTcpPort = settings.compactDeviceTcpPort;
+        setup.computerMac = ownMac;
+        setup.model = family == Family::compact ? XFakeDeviceModels().compact : XFakeDeviceModels().rack;
+        setup.periodMilliseconds = heartbeatPeriodMilliseconds;
+        return setup;
+    };
+
+    ClaimedDevice compact (setupOf (Family::compact), 0x02DD01000001ULL, "127.0.11.1", "127.12.", claimants);
+    ClaimedDevice rack (setupOf (Family::rack), 0x02DE01000001ULL, "127.0.11.2", "127.14.", claimants);
+    const std::array<ClaimedDevice*, 2> devices { &compact, &rack };
+    const auto wait = [this] (int milliseconds) { runMessageLoop (milliseconds); };
+
+    for (auto* device : devices)
+        ASSERT_TRUE (device->isReady()) << device->name();
+
+    const auto allHome = [&] { return compact.isListedHome() && rack.isListedHome(); };
+
+    /** False as soon as a device is listed anywhere else within the time. */
+    const auto stayHome = [&] (int milliseconds, const char* when)
+    {
+        const auto end = now() + milliseconds;
+
+        while (now() < end)
+        {
+            runMessageLoop (50);
+
+            for (auto* device : devices)
+                if (device->listedAt() != device->home)
+                    return ::testing::AssertionFailure() << device->name() << " listed at " << device->listedAt() << " " << when;
+        }
+
+        return ::testing::AssertionSuccess();
+    };
+
+    // The run that meets the devices first, where they beat for a moment.
+    startEverything();
+
+    for (auto* device : devices)
+        device->genuine.start();
+
+    runMessageLoop (10000, allHome);
+    ASSERT_TRUE (allHome()) << "the devices were not listed on their own";
+    runMessageLoop (1000);
+
+    XUtility::XresetNetworkErrorLog();
+    XLogCapture log (XUtility::XlogError);
+    std::map<const ClaimedDevice*, int> answeredBefore;
+
+    if (met == ClaimsMet::beforeTheDeviceIsHeard)
+    {
+        // The next run knows them from the list, and the claimants beat from before the devices are back.
+        stopEverything();
+
+        for (auto* device : devices)
+            ASSERT_TRUE (device->genuine.setOnline (0, false));
+
+        ASSERT_TRUE (XPhysicalDeviceManager::getDeviceListFile().existsAsFile());
+        startEverything();
+        runMessageLoop (5000, [&] { return compact.listedAt() == compact.home && rack.listedAt() == rack.home; });
+        ASSERT_EQ (compact.listedAt(), compact.home) << "the known-device list was not read";
+        ASSERT_EQ (rack.listedAt(), rack.home) << "the known-device list was not read";
+
+        for (auto* device : devices)
+            device->startClaimants (wait);
+
+        runMessageLoop (5000);
+        const auto started = now();
+        std::map<const ClaimedDevice*, double> listedAfter;
+
+        for (auto* device : devices)
+            ASSERT_TRUE (device->genuine.setOnline (0, true));
+
+        runMessageLoop (15000, [&]
+        {
+            for (auto* device : devices)
+                if (listedAfter.count (device) == 0 && device->isListedHome())
+                    listedAfter[device] = now() - started;
+
+            return listedAfter.size() == devices.size();
+        });
+
+        for (auto* device : devices)
+        {
+            EXPECT_EQ (listedAfter.count (device), 1u) << device->name() << " listed at " << device->listedAt();
+            EXPECT_LT (listedAfter[device], 5000.0) << device->name() << " was kept from where it is";
+            RecordProperty (("listed_again_ms_" + device->name() + "_" + caseName).toStdString(),
+                            juce::String (listedAfter[device], 1).toStdString());
+            answeredBefore[device] = device->genuine.getAnswered (0);
+        }
+
+        EXPECT_TRUE (stayHome (3000, "after the device was back"));
+    }
+    else
+    {
+        for (auto* device : devices)
+        {
+            answeredBefore[device] = device->genuine.getAnswered (0);
+            device->startClaimants (wait);
+        }
+
+        EXPECT_TRUE (stayHome (1000, "while claimed"));
+
+        for (auto* device : devices)
+            ASSERT_TRUE (device->genuine.setOnline (0, false));
+
+        EXPECT_TRUE (stayHome (3000, "during the outage"));
+
+        for (auto* device : devices)
+            ASSERT_TRUE (device->genuine.setOnline (0, true));
+
+        EXPECT_TRUE (stayHome (2000, "after the outage"));
+    }
+
+    for (auto* device : devices)
+    {
+        // A compact device's claims test it, at most one at a time and few a minute; none while it is heard.
+        const auto tested = device->genuine.getAnswered (0) - answeredBefore[device];
+        RecordProperty (("device_tested_" + device->name() + "_" + caseName).toStdString(), juce::String (tested).toStdString());
+
+        if (device->family == Family::compact)
+            EXPECT_LE (tested, 2) << "the claims cost the device its answers";
+
+        // Two hosts for the device are named, the lines not growing with the claimants or their beats.
+        const auto origin = device->family == Family::compact ? "XHalvoranService" : "XDravikService";
+        juce::StringArray named;
+
+        for (const auto& message : log.getMessages())
+            if (message.startsWith (origin) && message.contains ("two hosts"))
+                named.add (message);
+
+        EXPECT_FALSE (named.isEmpty()) << device->name() << "\n" << log.getMessages().joinIntoString ("\n");
+        EXPECT_TRUE (named.joinIntoString ("\n").contains (device->home)) << named.joinIntoString ("\n");
+        EXPECT_LE (named.size(), 2 * DevicePlaces::maximumConflictsPerDevice) << named.joinIntoString ("\n");
+    }
+
+    EXPECT_LT (log.getMessages().size(), 200) << "the claims wrote a line each";
+    RecordProperty (("log_lines_" + caseName).toStdString(), juce::String (log.getMessages().size()).toStdString());
+    stopEverything();
+}
+
+TEST_F (ServiceLoad, ACompactDeviceAndARackStayWhereTheyAreWhileTwoHundredHostsClaimEach)
+{
+    for (const auto met : { ClaimsMet::duringAShortOutage, ClaimsMet::beforeTheDeviceIsHeard })
+    {
+        SCOPED_TRACE (met == ClaimsMet::duringAShortOutage ? "a short outage" : "the claimants first");
+        expectDevicesKeptWhileHostsClaimThem (met, 200);
+    }
 }
 
 TEST_F (ServiceLoad, ACompactDeviceThatMovedIsFoundWhereItIsWhileHostsClaimKnownDevicesMovedToSilentPeers)
@@ -1161,4 +1472,66 @@ TEST_F (ServiceLoad, FiveRacksComeOnlineWithinFiveSecondsAfterABurstOfTwoThousan
 
     ASSERT_EQ (countOnline (racks, 0), racks);
     EXPECT_LT (elapsed, 5000.0) << "the racks waited for the burst";
+}
+
+//==============================================================================
+TEST_F (ServiceLoad, AFloodOfShortCompactFramesLeavesTheLogSmallAndSaysHowManyLinesItSuppressed)
+{
+    // One host sent 49,000 five-byte frames a second: a line each, 95 MB in 20 s.
+    constexpr int framesPerSecond = 49000, floodMilliseconds = 20000, slice = 10;
+    XUtility::XresetNetworkErrorLog();
+    const XLogCapture log (XUtility::XlogError);
+    const auto sizeBefore = XUtility::XgetLogFile().getSize();
+    startEverything();
+
+    XLoopbackUdpPeer flooder ("127.0.13.1");
+    ASSERT_TRUE (flooder.isReady());
+    const std::vector<juce::uint8> shortFrame { 0x04, 0x00, 0x03, 0x00, 0x05 };
+    std::atomic<bool> flooding { true };
+    std::atomic<int> sent { 0 };
+
+    std::thread flood ([&]
+    {
+        const auto start = now();
+
+        for (int round = 0; flooding && now() - start < floodMilliseconds; ++round)
+        {
+            for (int i = 0; i < framesPerSecond * slice / 1000; ++i)
+                sent += flooder.send (settings.compactServicePort, shortFrame) ? 1 : 0;
+
+            const auto next = start + (round + 1) * slice;
+
+            if (next > now())
+                juce::Thread::sleep ((int) (next - now()));
+        }
+    });
+
+    runMessageLoop (floodMilliseconds + 1000);
+    flooding = false;
+    flood.join();
+    runMessageLoop (200);
+
+    const auto grown = XUtility::XgetLogFile().getSize() - sizeBefore;
+    juce::StringArray flooded;
+
+    for (const auto& message : log.getMessages())
+        if (message.startsWith ("XHalvoranMessage->XgetPayloadType: Message length too short 5"))
+            flooded.add (message);
+
+    RecordProperty ("frames_sent", juce::String (sent.load()).toStdString());
+    RecordProperty ("log_bytes_grown", juce::String (grown).toStdString());
+    EXPECT_GT (sent.load(), framesPerSecond * floodMilliseconds / 1000 / 2) << "the flood was not sent";
+    EXPECT_LT (grown, 64 * 1024) << log.getMessages().size() << " lines";
+    EXPECT_LE (flooded.size(), 3 * XUtility::networkErrorLinesPerKind) << flooded.joinIntoString ("\n");
+
+    // The lines after the first say how many of their kind were dropped meanwhile.
+    int suppressed = 0;
+
+    for (const auto& message : flooded)
+        suppressed += message.fromLastOccurrenceOf (" (", false, false).getIntValue();
+
+    EXPECT_GT (suppressed, 10000) << flooded.joinIntoString ("\n");
+    RecordProperty ("lines_suppressed", juce::String (suppressed).toStdString());
+    stopEverything();
+    XUtility::XresetNetworkErrorLog();
 }

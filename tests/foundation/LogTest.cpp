@@ -26,6 +26,34 @@ namespace
         return stamp[4] == '-' && stamp[7] == '-' && stamp[10] == ' ' && stamp[13] == ':' && stamp[16] == ':'
             && stamp[19] == '.' && line.substring (23, 25) == " *" && line.substring (32, 34) == "* ";
     }
+
+    /** The log of a process that has not opened it yet, written in a
+        folder of its own at the level given while this lives; the settings
+        come back when it goes. */
+    struct FreshLogInFolder
+    {
+        explicit FreshLogInFolder (int level)
+        {
+            settings.applicationDataFolder = folder.getFolder().getFullPathName();
+            settings.logToFile = true;
+            XUtility::XcurrentLogLevel = level;
+        }
+
+        ~FreshLogInFolder()
+        {
+            settings.applicationDataFolder = previousFolder;
+            settings.logToFile = previousLogToFile;
+            XUtility::XcurrentLogLevel = previousLevel;
+        }
+
+        juce::File getLogFile() const   { return folder.getFolder().getChildFile ("DravikSystem.log"); }
+
+        XSystemSettings& settings = XSystemSettings::XgetSystemSettings();
+        XTemporaryFolder folder;
+        const juce::String previousFolder = settings.applicationDataFolder;
+        const bool previousLogToFile = settings.logToFile;
+        const int previousLevel = XUtility::XcurrentLogLevel;
+    };
 }
 
 TEST (Log, WritesOnlyLevelsAtOrBelowTheCurrentOne)
@@ -228,17 +256,9 @@ TEST (Log, ConcurrentFirstLinesCreateTheFileOnceAndNeverInterleave)
     // The writers must race the log's first open, so this runs in a process of its own.
     ASSERT_EQ (XUtility::XgetLogFile(), juce::File()) << "needs a process that has not opened its log yet";
 
-    auto& settings = XSystemSettings::XgetSystemSettings();
-    XTemporaryFolder folder;
-    const auto previousFolder = settings.applicationDataFolder;
-    const bool previousLogToFile = settings.logToFile;
-    const int previousLevel = XUtility::XcurrentLogLevel;
-
-    const auto logFile = folder.getFolder().getChildFile ("DravikSystem.log");
+    const FreshLogInFolder fresh (XUtility::XlogDebug);
+    const auto logFile = fresh.getLogFile();
     ASSERT_TRUE (logFile.replaceWithText ("previous run\r\n"));
-    settings.applicationDataFolder = folder.getFolder().getFullPathName();
-    settings.logToFile = true;
-    XUtility::XcurrentLogLevel = XUtility::XlogDebug;
 
     constexpr int threads = 8, linesPerThread = 50;
     const auto padding = juce::String::repeatedString ("x", 200);
@@ -267,10 +287,6 @@ TEST (Log, ConcurrentFirstLinesCreateTheFileOnceAndNeverInterleave)
     for (auto& w : writers)
         w.join();
 
-    settings.applicationDataFolder = previousFolder;
-    settings.logToFile = previousLogToFile;
-    XUtility::XcurrentLogLevel = previousLevel;
-
     // A second creation would have deleted the lines written before it.
     EXPECT_EQ (XUtility::XgetLogFile(), logFile);
     juce::StringArray lines;
@@ -287,27 +303,83 @@ TEST (Log, ALinkLeftAtTheLogFileIsReplacedAndWhatItLeadsToIsNeverWritten)
     // The log is made once per process, so this runs in a process of its own.
     ASSERT_EQ (XUtility::XgetLogFile(), juce::File()) << "needs a process that has not opened its log yet";
 
-    auto& settings = XSystemSettings::XgetSystemSettings();
-    XTemporaryFolder folder;
-    const auto previousFolder = settings.applicationDataFolder;
-    const auto dataFolder = folder.getFolder().getChildFile ("data");
-    const auto elsewhere = folder.getFolder().getChildFile ("elsewhere.txt");
-    ASSERT_TRUE (dataFolder.createDirectory());
+    const FreshLogInFolder fresh (XUtility::XlogError);
+    const auto elsewhere = fresh.folder.getFolder().getSiblingFile (fresh.folder.getFolder().getFileName() + "-elsewhere.txt");
 
     // A link leading nowhere yet: creating the log through it would make the file it names.
-    const auto logFile = dataFolder.getChildFile ("DravikSystem.log");
-    std::filesystem::create_symlink ("../elsewhere.txt", logFile.getFullPathName().toStdString());
+    const auto logFile = fresh.getLogFile();
+    std::filesystem::create_symlink (elsewhere.getFullPathName().toStdString(), logFile.getFullPathName().toStdString());
 
-    settings.applicationDataFolder = dataFolder.getFullPathName();
-    settings.logToFile = true;
-    XUtility::XcurrentLogLevel = XUtility::XlogError;
     XUtility::XlogMessage (XUtility::XlogError, "first line");
-
-    settings.logToFile = false;
-    XUtility::XcurrentLogLevel = 1;
-    settings.applicationDataFolder = previousFolder;
 
     EXPECT_FALSE (elsewhere.exists()) << elsewhere.loadFileAsString();
     EXPECT_FALSE (logFile.isSymbolicLink());
     EXPECT_TRUE (logFile.loadFileAsString().contains ("* first line\r\n")) << logFile.loadFileAsString();
+    elsewhere.deleteFile();
+}
+
+TEST (Log, AFullFileIsSetAsideAndOnlyTheLastFilesAreKept)
+{
+    // A peer flooding the network once grew the file by 95 MB in 20 s, without bound.
+    ASSERT_EQ (XUtility::XgetLogFile(), juce::File()) << "needs a process that has not opened its log yet";
+
+    const FreshLogInFolder fresh (XUtility::XlogError);
+    const auto folder = fresh.folder.getFolder();
+    const auto logFile = fresh.getLogFile();
+
+    // Kept files of the run before go with its file.
+    ASSERT_TRUE (folder.getChildFile ("DravikSystem.log.2").replaceWithText ("run before\r\n"));
+
+    XUtility::XlogMessage (XUtility::XlogError, "first line");
+    EXPECT_FALSE (folder.getChildFile ("DravikSystem.log.2").exists());
+
+    const auto padding = juce::String::repeatedString ("x", 10000);
+    const auto filesWritten = XUtility::numKeptLogFiles + 2;
+    const auto lines = (int) (filesWritten * XUtility::maximumLogFileBytes / (juce::int64) padding.length());
+
+    for (int i = 0; i < lines; ++i)
+        XUtility::XlogMessageString (XUtility::XlogError, juce::String (i) + padding);
+
+    XUtility::XlogMessage (XUtility::XlogError, "last line");
+
+    EXPECT_EQ (XUtility::XgetLogFile(), logFile);
+    EXPECT_LE (logFile.getSize(), XUtility::maximumLogFileBytes + 10100);
+    EXPECT_TRUE (logFile.loadFileAsString().endsWith ("* last line\r\n"));
+
+    juce::int64 total = logFile.getSize();
+    int newerFirstLine = 0;
+
+    for (int age = 1; age <= XUtility::numKeptLogFiles; ++age)
+    {
+        const auto kept = XUtility::XgetKeptLogFile (age);
+        ASSERT_EQ (kept, folder.getChildFile ("DravikSystem.log." + juce::String (age)));
+        ASSERT_TRUE (kept.existsAsFile()) << age;
+        EXPECT_GT (kept.getSize(), XUtility::maximumLogFileBytes) << age;
+        EXPECT_LE (kept.getSize(), XUtility::maximumLogFileBytes + 10100) << age;
+        total += kept.getSize();
+
+        // Each older file ends where the newer one begins: nothing between them was lost.
+        juce::FileInputStream in (kept);
+        const auto firstLine = in.readNextLine();
+        EXPECT_TRUE (isWellFormed (firstLine)) << age;
+
+        // The last line lies within the last two lines' length.
+        in.setPosition (kept.getSize() - 2 * (padding.length() + 100));
+        juce::StringArray tail;
+        tail.addTokens (in.readEntireStreamAsString(), "\n", {});
+        tail.removeEmptyStrings();
+
+        const auto first = firstLine.substring (34).getIntValue();
+        const auto last = tail[tail.size() - 1].substring (34).getIntValue();
+        EXPECT_LT (first, last) << age;
+
+        if (age > 1)
+            EXPECT_EQ (last + 1, newerFirstLine) << age;
+
+        newerFirstLine = first;
+    }
+
+    EXPECT_FALSE (XUtility::XgetKeptLogFile (XUtility::numKeptLogFiles + 1).existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("DravikSystem.log." + juce::String (XUtility::numKeptLogFiles + 1)).exists());
+    EXPECT_LE (total, (XUtility::numKeptLogFiles + 1) * (XUtility::maximumLogFileBytes + 10100));
 }

@@ -93,6 +93,8 @@ namespace
     protected:
         void SetUp() override
         {
+            // The lines each test looks for are not held back by an earlier test's.
+            XUtility::XresetNetworkErrorLog();
             XregisterProxyClasses();
             libraries = std::make_unique<XScopedDefinitionLibraries> (libraryDocuments());
 
@@ -307,6 +309,7 @@ TEST_F (ProxyManagers, AModelWithoutABuildableProxyClassCreatesNothing)
 
     for (const auto& c : cases)
     {
+        XUtility::XresetNetworkErrorLog();
         const XLogCapture log (4);
         reportRack (keyA, "Desk \"1\"", c.model, true);
         reportCompact (keyB, "Desk 2", c.model, true);
@@ -433,6 +436,25 @@ TEST_F (ProxyManagers, AnOfflineProxyReportedWithAnotherModelIsReplacedWhileAnOn
 
     EXPECT_EQ (rack().XgetDeviceProxy (keyA), second);
     EXPECT_EQ (listener.getKinds(), "updated");
+}
+
+TEST_F (ProxyManagers, DevicesOfAnUnknownModelReportingOnEveryHeartbeatWriteAFewLines)
+{
+    // A rack of a model not known here once wrote a line on every heartbeat.
+    const XLogCapture log (1);
+
+    constexpr juce::uint64 racks = 0x00AA00000000ULL, compacts = 0x00BB00000000ULL;
+
+    for (int beat = 0; beat < 20; ++beat)
+        for (juce::uint64 device = 0; device < 50; ++device)
+        {
+            reportRack (racks + device, "Odd rack", "NO_SUCH_MODEL", true);
+            reportCompact (compacts + device, "Odd compact", "NO_SUCH_MODEL", true);
+        }
+
+    EXPECT_EQ (rack().XgetDeviceProxy (racks), nullptr);
+    EXPECT_GE (log.getMessages().size(), 2);
+    EXPECT_LE (log.getMessages().size(), 2 * XUtility::networkErrorLinesPerKind) << log.getMessages().joinIntoString ("\n");
 }
 
 TEST_F (ProxyManagers, TwoKeysWithOneNameBothLiveAndTheNameTableHoldsTheLater)

@@ -602,9 +602,12 @@ TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyWhenItNoLongerAnswersWhereItIsKn
                                      + juce::String (device.getPort()) + " still answers at 127.0.0.1:"
                                      + juce::String (oldPlace.getPort()) + ". Report ignored"));
 
-    // The old place gone, the device confirms its new one there.
+    // The old place gone, the device confirms its new one there, once the
+    // claims of the device may be tested again.
     XRefusingTcpPort gone;
     deviceListener.setKnownEndpoint ("127.0.0.1", gone.getPort());
+    const auto later = juce::Time::getMillisecondCounterHiRes() + DevicePlaces::testSpacingMilliseconds;
+    service().setPlacesClock ([later] { return (juce::int64) later; });
     log.clear();
     deliverDatagram (heartBeat (deviceHeartBeat()));
     ASSERT_TRUE (log.waitForCount (3));

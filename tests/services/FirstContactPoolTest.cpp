@@ -1,5 +1,8 @@
 #include "services/FirstContactPool.h"
 
+#include "foundation/XNetworkErrorLog.h"
+#include "XLogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -421,5 +424,126 @@ TEST (FirstContactPool, AHostNamingAnotherHostsEndpointCostsThatHostNoStanding)
     for (auto* held : { &claim, &fillers, &genuine, &other })
         held->endAll (true);
 
+    pool.stop();
+}
+
+TEST (FirstContactPool, AReportFromTheEndpointItselfIsNeverDroppedForAnotherHostsContactThere)
+{
+    // A host reporting a new device every beat at a rack's endpoint once kept the rack out for minutes.
+    for (const bool underWay : { false, true })
+    {
+        SCOPED_TRACE (underWay ? "the other host's contact under way" : "the other host's contact waiting");
+        XUtility::XresetNetworkErrorLog();
+        const XLogCapture log (1);
+        FirstContactPool pool;
+        HeldContacts fillers, forged, rack;
+        pool.start();
+
+        const juce::String endpoint ("192.168.1.20:4000"), rackAddress ("192.168.1.20");
+
+        // Every place taken but one, unless the forger's contact is to get it.
+        const int fillerCount = FirstContactPool::maximumUnderWay - (underWay ? 1 : 0);
+
+        for (int host = 0; host < fillerCount; ++host)
+        {
+            const auto source = numbered ("10.8.", host / 250) + numbered (".", host % 250);
+            ASSERT_TRUE (pool.queue (source + ":1", source, fillers.contact ("filler")));
+        }
+
+        ASSERT_TRUE (pool.queue (endpoint, "10.9.0.1", forged.contact ("forged"), "forged device"));
+        ASSERT_TRUE (waitUntil ([&] { return pool.getNumUnderWay() == FirstContactPool::maximumUnderWay; }));
+        ASSERT_EQ (forged.getBegun().size(), underWay ? 1u : 0u);
+
+        // The rack beats from its own address: queued, whatever the forger holds; its next beats add nothing.
+        EXPECT_TRUE (pool.queue (endpoint, rackAddress, rack.contact ("rack"), "rack", true));
+        EXPECT_FALSE (pool.queue (endpoint, rackAddress, rack.contact ("rack"), "rack", true));
+        EXPECT_FALSE (pool.queue (endpoint, "10.9.0.1", forged.contact ("forged"), "another forged device"))
+            << "the forger took the endpoint back";
+
+        // The place that frees goes to the rack.
+        if (underWay)
+            ASSERT_TRUE (forged.end ("forged", false));
+        else
+            ASSERT_TRUE (fillers.end ("filler", false));
+
+        EXPECT_TRUE (waitUntil ([&] { return rack.getBegun().size() == 1; }, 2000));
+        EXPECT_EQ (forged.getBegun().size(), underWay ? 1u : 0u);
+
+        // What was dropped is named.
+        const auto lines = log.getMessages().joinIntoString ("\n");
+
+        const auto dropped = "FirstContactPool: the first contact of 10.9.0.1 with 192.168.1.20:4000 about ";
+
+        if (underWay)
+        {
+            EXPECT_TRUE (lines.contains (dropped + juce::String ("another forged device was dropped: its contact about "
+                                                                 "forged device is pending there"))) << lines;
+        }
+        else
+        {
+            EXPECT_TRUE (lines.contains (dropped + juce::String ("forged device was dropped: a report from the endpoint "
+                                                                 "itself came"))) << lines;
+            EXPECT_TRUE (lines.contains (dropped + juce::String ("another forged device was dropped: 192.168.1.20 "
+                                                                 "asked there first"))) << lines;
+        }
+
+        EXPECT_FALSE (lines.contains ("the first contact of 192.168.1.20")) << "the rack's own report was dropped";
+
+        for (auto* held : { &fillers, &forged, &rack })
+            held->endAll (true);
+
+        EXPECT_TRUE (waitUntil ([&] { fillers.endAll (true); return pool.getNumPending() == 0; }));
+        pool.stop();
+    }
+
+    XUtility::XresetNetworkErrorLog();
+}
+
+TEST (FirstContactPool, AContactBegunWhileOthersWaitGetsTheCrowdedTimeLimit)
+{
+    FirstContactPool pool;
+    std::mutex lock;
+    std::vector<int> limits;
+    std::vector<FirstContactPool::Ending> kept;
+    HeldContacts held;
+    pool.start();
+
+    // Each keeps its place until the test ends.
+    const auto recordingLimit = [&] (FirstContactPool::Ending ending)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        limits.push_back (ending.getTimeLimit (5000));
+        kept.push_back (ending);
+    };
+
+    // Alone: the whole time configured.
+    ASSERT_TRUE (pool.queue ("10.0.0.1:1", "10.0.0.1", recordingLimit));
+    ASSERT_TRUE (waitUntil ([&] { const std::lock_guard<std::mutex> guard (lock); return limits.size() == 1; }));
+
+    // Every place taken: the contacts that waited for one begin with others still waiting.
+    for (int host = 1; host < FirstContactPool::maximumUnderWay; ++host)
+    {
+        const auto source = numbered ("10.8.", host / 250) + numbered (".", host % 250);
+        ASSERT_TRUE (pool.queue (source + ":1", source, held.contact ("filler")));
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return pool.getNumUnderWay() == FirstContactPool::maximumUnderWay; }));
+    ASSERT_TRUE (pool.queue ("10.0.0.2:1", "10.0.0.2", recordingLimit));
+    ASSERT_TRUE (pool.queue ("10.0.0.3:1", "10.0.0.3", recordingLimit));
+    ASSERT_TRUE (held.end ("filler", false));
+    ASSERT_TRUE (waitUntil ([&] { const std::lock_guard<std::mutex> guard (lock); return limits.size() == 2; }));
+    ASSERT_TRUE (held.end ("filler", false));
+    ASSERT_TRUE (waitUntil ([&] { const std::lock_guard<std::mutex> guard (lock); return limits.size() == 3; }));
+
+    EXPECT_EQ (limits, (std::vector<int> { 5000, FirstContactPool::crowdedTimeLimitMilliseconds, 5000 }))
+        << "the last one began with nobody waiting behind it";
+    EXPECT_EQ (FirstContactPool::crowdedTimeLimitMilliseconds, 1000);
+
+    held.endAll (true);
+
+    for (auto& ending : kept)
+        ending (true);
+
+    EXPECT_TRUE (waitUntil ([&] { return pool.getNumPending() == 0; }));
     pool.stop();
 }

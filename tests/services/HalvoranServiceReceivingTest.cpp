@@ -1,6 +1,8 @@
 #include "HalvoranServiceTestSupport.h"
 
+#include "XDeviceHosts.h"
 #include "XLogCapture.h"
+#include "foundation/XAddressConversions.h"
 #include "foundation/XNetworkErrorLog.h"
 
 #include <array>
@@ -84,6 +86,7 @@ TEST_F (HalvoranServiceReceiving, CPUFramesReachTheirListenerSlotOrAreRefused)
     for (const auto& c : cases)
     {
         log.clear();
+        XUtility::XresetNetworkErrorLog();
         XLogCapture capture (1);
 
         EXPECT_EQ (deliver (c.frame), c.result) << c.name;
@@ -145,9 +148,54 @@ TEST_F (HalvoranServiceReceiving, DeviceInformationThatNamesItsSenderIsPassedOn)
     EXPECT_EQ (log.get(), std::vector<std::string> { "Info " + key + " online id " + key + " 'Stage left' 127.0.0.1" });
 }
 
+namespace
+{
+    /** The information frame of the device with the MAC, sent by it, naming the address. */
+    Bytes informationOf (const Device& sender, const Device::Mac& mac, std::array<juce::uint8, 4> ip)
+    {
+        Device::DeviceInfo info;
+        info.mac = mac;
+        info.name = "Stage left";
+        info.ip = ip;
+        auto frame = sender.deviceInfoFrame (info);
+        std::copy (mac.begin(), mac.end(), frame.begin() + 5);
+        frame[3] = Device::checksum (frame);
+        return frame;
+    }
+
+    /** A heartbeat of the device with the MAC. */
+    Bytes heartBeatOf (const Device::Mac& mac)
+    {
+        return Device::frame (mac, Device::broadcastID, 1, 0, { 0x80, 0x00, 0, 0, 0, 0 });
+    }
+
+    juce::String hexOf (const Device::Mac& mac)
+    {
+        return juce::String::toHexString (mac.data(), 6, 0).toUpperCase();
+    }
+
+    /** The fake device answers every TCP test as the device it was asked, as a host claiming devices
+        would, while what this returns lives. */
+    [[nodiscard]] Device::Answering answerTestsAsAsked (Device& device)
+    {
+        return device.answerWith ([] (const Bytes& request) -> std::optional<Bytes>
+        {
+            Device::Mac asked {};
+
+            if (request.size() < 17)
+                return std::nullopt;
+
+            std::copy (request.begin() + 11, request.begin() + 17, asked.begin());
+            return Device::frame (asked, Device::broadcastID, 1, 0, { 0x80, 0x36, 0, 0, 0, 0 });
+        });
+    }
+}
+
 TEST_F (HalvoranServiceReceiving, InformationMovingAKnownDeviceIsTakenOnlyWhenTheDeviceConfirmsTheMove)
 {
-    // The fake device answers TCP tests on 127.0.0.1 only; other loopback addresses refuse.
+    // The fake device answers TCP tests on 127.0.0.1 only, as whatever
+    // device is asked; other loopback addresses refuse. Each case is of a
+    // device of its own, never heard or tested before.
     struct Case
     {
         const char* name;
@@ -158,42 +206,40 @@ TEST_F (HalvoranServiceReceiving, InformationMovingAKnownDeviceIsTakenOnlyWhenTh
         bool reported;
     };
 
-    const auto key = hex (deviceKey);
+    const auto answering = answerTestsAsAsked (device);
     const Case cases[] = {
         { "still answering where it is known", "127.0.0.1", { 127, 66, 0, 1 }, "127.66.0.1",
-          "XHalvoranService::confirmMove: Device 001122334455 reported at 127.66.0.1 still answers at 127.0.0.1. Report ignored",
+          "XHalvoranService::confirmMove: Device % reported at 127.66.0.1 still answers at 127.0.0.1. Report ignored",
           false },
-        // Another claimed address than the case before: the pool drops a job
-        // whose endpoint the last one may still hold.
         { "answering nowhere", "127.0.0.2", { 127, 66, 0, 2 }, "127.66.0.2",
-          "XHalvoranService::confirmMove: Device 001122334455 reported at 127.66.0.2 answers neither there nor at 127.0.0.2. Report ignored",
+          "XHalvoranService::confirmMove: Device % reported at 127.66.0.2 answers neither there nor at 127.0.0.2. Report ignored",
           false },
         { "moved", "127.0.0.2", { 127, 0, 0, 1 }, "127.0.0.1",
-          "XHalvoranService::confirmMove: Device 001122334455 moved from 127.0.0.2 to 127.0.0.1", true },
+          "XHalvoranService::confirmMove: Device % moved from 127.0.0.2 to 127.0.0.1", true },
         // The device would confirm the move, but someone else announced it.
         { "sent by another host", "127.0.0.2", { 127, 0, 0, 1 }, "127.66.0.9",
-          "XHalvoranService::handleDeviceInfo: Device 001122334455 known at 127.0.0.2 reported at 127.0.0.1 "
+          "XHalvoranService::handleDeviceInfo: Device % known at 127.0.0.2 reported at 127.0.0.1 "
           "by a datagram from 127.66.0.9. Report ignored", false },
         { "of unknown origin", "127.0.0.2", { 127, 0, 0, 1 }, "0.0.0.0",
-          "XHalvoranService::handleDeviceInfo: Device 001122334455 known at 127.0.0.2 reported at 127.0.0.1 "
+          "XHalvoranService::handleDeviceInfo: Device % known at 127.0.0.2 reported at 127.0.0.1 "
           "by a datagram from an unknown sender. Report ignored", false },
     };
 
+    juce::uint8 number = 0;
+
     for (const auto& c : cases)
     {
+        const Device::Mac mac { 0x00, 0x11, 0x22, 0x33, 0x46, ++number };
         log.clear();
         XUtility::XresetNetworkErrorLog();
-        XLogCapture capture (2);
+        XLogCapture capture (1);
         deviceListener.knownAddress = c.known;
 
-        Device::DeviceInfo info;
-        info.mac = deviceMac;
-        info.name = "Stage left";
-        info.ip = c.claimed;
-        EXPECT_EQ (deliver (device.deviceInfoFrame (info), c.source), handled) << c.name;
+        EXPECT_EQ (deliver (informationOf (device, mac, c.claimed), c.source), handled) << c.name;
         EXPECT_TRUE (log.get().empty()) << c.name << ": taken before the device confirmed it";
 
-        EXPECT_TRUE (waitUntil ([&] { return capture.hasMessage (c.line); }, 5000))
+        const auto line = c.line.replace ("%", hexOf (mac));
+        EXPECT_TRUE (waitUntil ([&] { return capture.hasMessage (line); }, 5000))
             << c.name << "\n" << capture.getMessages().joinIntoString ("\n");
 
         // A move is logged just before it is reported.
@@ -204,6 +250,99 @@ TEST_F (HalvoranServiceReceiving, InformationMovingAKnownDeviceIsTakenOnlyWhenTh
 
         EXPECT_EQ (log.get().size(), c.reported ? 1u : 0u) << c.name;
     }
+
+    deviceListener.knownAddress = {};
+    XUtility::XresetNetworkErrorLog();
+}
+
+TEST_F (HalvoranServiceReceiving, ClaimsOfADeviceHeardWhereItIsListedTestNothingAndNameTheTwoHostsOnce)
+{
+    // A host claimed the device and answered its tests; one short outage of
+    // the device's TCP side then moved it for good.
+    const auto answering = answerTestsAsAsked (device);
+    const Device::Mac mac { 0x00, 0x11, 0x22, 0x33, 0x47, 0x01 };
+    deviceListener.knownAddress = "127.0.0.1";
+    XUtility::XresetNetworkErrorLog();
+    XLogCapture capture (1);
+
+    // Heard where it is listed, then claimed by many hosts, each many times.
+    ASSERT_EQ (deliver (heartBeatOf (mac), "127.0.0.1"), handled);
+    const auto testsBefore = device.getTcpAcceptedCount();
+
+    for (int round = 0; round < 5; ++round)
+        for (juce::uint8 host = 1; host <= 50; ++host)
+            deliver (informationOf (device, mac, { 127, 67, 0, host }), "127.67.0." + juce::String (host));
+
+    juce::Thread::sleep (300);
+    EXPECT_EQ (device.getTcpAcceptedCount(), testsBefore) << "a claim cost the device a test";
+    EXPECT_EQ (log.get(), std::vector<std::string> { "HeartBeat " + hexOf (mac).toStdString() + " 0000" })
+        << "a claim was taken";
+
+    // The two hosts are named, once each pair, and the lines do not grow with the hosts.
+    juce::StringArray claims;
+
+    for (const auto& message : capture.getMessages())
+        if (message.startsWith ("XHalvoranService::"))
+            claims.add (message);
+
+    const auto named = claims.joinIntoString ("\n");
+    EXPECT_TRUE (named.contains ("XHalvoranService::judgeClaim: Device " + hexOf (mac) + " is reported by two hosts: "
+                                 "127.67.0.1 claims it, and it is heard at 127.0.0.1, where it stays listed")) << named;
+    EXPECT_LE (claims.size(), XUtility::networkErrorLinesPerKind) << named;
+
+    deviceListener.knownAddress = {};
+    XUtility::XresetNetworkErrorLog();
+}
+
+TEST_F (HalvoranServiceReceiving, ADeviceTakenElsewhereWhileAwayIsAskedWhereItWasFirstKnownAndListedThereAgain)
+{
+    const auto answering = answerTestsAsAsked (device);
+    const Device::Mac mac { 0x00, 0x11, 0x22, 0x33, 0x48, 0x01 };
+    const auto key = hexOf (mac).toStdString();
+    auto time = (juce::int64) juce::Time::getMillisecondCounterHiRes();
+    service().setPlacesClock ([&time] { return time; });
+
+    // Heard where it is listed, then away: its TCP side off, nothing heard for a while.
+    deviceListener.knownAddress = "127.0.0.1";
+    ASSERT_EQ (deliver (heartBeatOf (mac), "127.0.0.1"), handled);
+    device.switchTcpOff();
+    time += DevicePlaces::awayMilliseconds;
+
+    // A host answering as the device claims it meanwhile, and is taken.
+    XDeviceHosts::Setup setup;
+    setup.deviceUdpPort = settings.compactDevicePort;
+    setup.deviceTcpPort = settings.compactDeviceTcpPort;
+    XDeviceHosts claimant (setup, { { "127.68.0.1", XUtility::XmacBytesToValue (mac.data()), true, false } });
+    ASSERT_TRUE (claimant.isReady());
+    log.clear();
+    ASSERT_EQ (deliver (informationOf (device, mac, { 127, 68, 0, 1 }), "127.68.0.1"), handled);
+    ASSERT_TRUE (waitUntil ([&] { return log.get().size() == 1; }));
+    EXPECT_EQ (log.get().back(), "Info " + key + " online id " + key + " 'Stage left' 127.68.0.1");
+    deviceListener.knownAddress = "127.68.0.1";
+
+    // Back, it beats at home: asked there, and there only, for its information.
+    ASSERT_TRUE (device.switchTcpOn());
+    XUtility::XresetNetworkErrorLog();
+    XLogCapture capture (1);
+    device.clearReceived();
+    log.clear();
+    ASSERT_EQ (deliver (heartBeatOf (mac), "127.0.0.1"), handled);
+    ASSERT_TRUE (device.waitForCount (1, 2000));
+    const auto request = device.getReceived().front();
+    ASSERT_GE (request.size(), 21u);
+    EXPECT_TRUE (std::equal (mac.begin(), mac.end(), request.begin() + 11)) << "asked every device";
+    EXPECT_EQ (request[20], 0x0E);
+
+    // Its answer from home, tested there, lists it there again whoever answers elsewhere; the other host is named.
+    ASSERT_EQ (deliver (informationOf (device, mac, { 127, 0, 0, 1 }), "127.0.0.1"), handled);
+    EXPECT_TRUE (waitUntil ([&] { return log.get().size() == 2; }, 5000));
+    EXPECT_EQ (log.get().back(), "Info " + key + " online id " + key + " 'Stage left' 127.0.0.1");
+
+    const auto lines = capture.getMessages().joinIntoString ("\n");
+    EXPECT_TRUE (lines.contains ("XHalvoranService::confirmReturn: Device " + hexOf (mac) + " answers at two hosts, "
+                                 "127.0.0.1 and 127.68.0.1. It is listed at 127.0.0.1, where it was first known")) << lines;
+    EXPECT_TRUE (lines.contains ("XHalvoranService::confirmReturn: Device " + hexOf (mac) + " answers again at 127.0.0.1, "
+                                 "where it was first known, and is listed there again instead of at 127.68.0.1")) << lines;
 
     deviceListener.knownAddress = {};
     XUtility::XresetNetworkErrorLog();

@@ -2,8 +2,8 @@
 
 #include "XFakeCompactDevice.h"
 #include "XFakeRackDevice.h"
+#include "XLoopbackSockets.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/epoll.h>
@@ -18,6 +18,7 @@
 
 namespace
 {
+    using namespace XLoopbackSockets;
     using Bytes = XFakeDeviceFarm::Bytes;
 
     constexpr juce::uint8 escapeByte = 0x1B;
@@ -38,40 +39,6 @@ namespace
     double now()
     {
         return juce::Time::getMillisecondCounterHiRes();
-    }
-
-    sockaddr_in addressOf (const juce::String& dotted, int port)
-    {
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons ((uint16_t) port);
-        ::inet_pton (AF_INET, dotted.toRawUTF8(), &address.sin_addr);
-        return address;
-    }
-
-    int boundPort (int handle)
-    {
-        sockaddr_in address {};
-        socklen_t length = sizeof (address);
-        return ::getsockname (handle, reinterpret_cast<sockaddr*> (&address), &length) == 0 ? ntohs (address.sin_port) : 0;
-    }
-
-    int openBound (int type, const juce::String& dotted)
-    {
-        const int handle = ::socket (AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-
-        if (handle < 0)
-            return -1;
-
-        const auto address = addressOf (dotted, 0);
-
-        if (::bind (handle, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
-        {
-            ::close (handle);
-            return -1;
-        }
-
-        return handle;
     }
 
     void sendTo (int handle, int port, const Bytes& bytes)
@@ -220,6 +187,11 @@ XFakeDeviceFarm::~XFakeDeviceFarm()
 
     if (waitHandle >= 0)
         ::close (waitHandle);
+}
+
+int XFakeDeviceFarm::getRackPort (int index) const
+{
+    return racks[(size_t) index]->port;
 }
 
 juce::uint64 XFakeDeviceFarm::rackKey (int index) noexcept

@@ -61,6 +61,9 @@ public:
     /** The UDP port where the compact devices hear the compact service. */
     int getCompactPort() const noexcept             { return compactPort; }
 
+    /** The control port of the rack device of the index, at its address. */
+    int getRackPort (int index) const;
+
     /** Starts the heartbeats (and the answers to the compact service, which go to its port). */
     void start (int rackServicePort, int compactServicePort, int periodMilliseconds);
 

@@ -1,6 +1,7 @@
 #include "XFakeDeviceFarmProcess.h"
 
 #include <cstdlib>
+#include <sstream>
 
 namespace
 {
@@ -22,8 +23,22 @@ XFakeDeviceFarmProcess::XFakeDeviceFarmProcess (const std::string& program, int 
     const auto line = session->receiveLine (readyMilliseconds);
     const std::string ready = "ready ";
 
-    if (line && line->rfind (ready, 0) == 0)
-        compactPort = std::atoi (line->c_str() + ready.size());
+    if (! line || line->rfind (ready, 0) != 0)
+        return;
+
+    std::istringstream ports (line->substr (ready.size()));
+    ports >> compactPort;
+
+    for (int port = 0; ports >> port;)
+        rackPorts.push_back (port);
+
+    if ((int) rackPorts.size() != rackCount)
+        compactPort = 0;
+}
+
+int XFakeDeviceFarmProcess::getRackPort (int index) const
+{
+    return index >= 0 && index < (int) rackPorts.size() ? rackPorts[(size_t) index] : 0;
 }
 
 XFakeDeviceFarmProcess::~XFakeDeviceFarmProcess()

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 //==============================================================================
 /**
@@ -31,6 +32,9 @@ public:
     /** The UDP port where the compact devices hear the compact service. */
     int getCompactPort() const noexcept             { return compactPort; }
 
+    /** The control port of the rack device of the index, at its address; 0 when not ready. */
+    int getRackPort (int index) const;
+
     /** Starts the heartbeats; false when the program did not confirm it in time. */
     bool start();
 
@@ -42,4 +46,5 @@ private:
 
     std::unique_ptr<XCommandSession> session;
     int compactPort = 0;
+    std::vector<int> rackPorts;
 };

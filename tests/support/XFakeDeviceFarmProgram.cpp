@@ -5,8 +5,8 @@
 // fake_device_farm <racks> <compacts> <computer MAC> <rack service port>
 //                  <compact service port> <heartbeat period ms> [<rack model> <compact model>]
 //
-// Prints "ready <compact device port>" once every socket is bound (else
-// "unready" and ends), then reads commands, one a line: "start" starts the
+// Prints "ready <compact device port> <control port of rack 0> ..." once
+// every socket is bound (else "unready" and ends), then reads commands, one a line: "start" starts the
 // heartbeats, "quiet" stops them; each is answered with "ok". It ends at the
 // end of its input, so it also ends when the process that started it dies.
 
@@ -41,7 +41,12 @@ int main (int argc, char** argv)
 
     const int rackServicePort = std::atoi (argv[4]), compactServicePort = std::atoi (argv[5]);
     const int period = std::atoi (argv[6]);
-    std::cout << "ready " << farm.getCompactPort() << std::endl;
+    std::cout << "ready " << farm.getCompactPort();
+
+    for (int rack = 0; rack < std::atoi (argv[1]); ++rack)
+        std::cout << " " << farm.getRackPort (rack);
+
+    std::cout << std::endl;
 
     for (std::string command; std::getline (std::cin, command);)
     {

@@ -47,14 +47,24 @@ XLogCapture::~XLogCapture()
 
 juce::StringArray XLogCapture::getLines() const
 {
-    juce::MemoryBlock content;
-    XUtility::XgetLogFile().loadFileAsData (content);
+    const auto textFrom = [] (const juce::File& file, juce::int64 offset)
+    {
+        juce::MemoryBlock content;
+        file.loadFileAsData (content);
 
-    if ((juce::int64) content.getSize() <= startSize)
-        return {};
+        if ((juce::int64) content.getSize() <= offset)
+            return juce::String();
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (content.getData()) + startSize,
-                                              (int) ((juce::int64) content.getSize() - startSize));
+        return juce::String::fromUTF8 (static_cast<const char*> (content.getData()) + offset,
+                                       (int) ((juce::int64) content.getSize() - offset));
+    };
+
+    // A file shorter than at the start was set aside full meanwhile (once: a capture is short).
+    auto text = textFrom (XUtility::XgetLogFile(), startSize);
+
+    if (XUtility::XgetLogFile().getSize() < startSize)
+        text = textFrom (XUtility::XgetKeptLogFile (1), startSize) + textFrom (XUtility::XgetLogFile(), 0);
+
     juce::StringArray lines;
     lines.addTokens (text, "\r\n", {});
     lines.removeEmptyStrings (false);

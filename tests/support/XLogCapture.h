@@ -9,7 +9,7 @@
     previous values come back when it goes. If the log file of this process
     has not been opened yet, it is opened in a temporary folder that lasts
     until the process ends, whatever application folder a test has set. The capture reads only the lines appended after
-    it was created.
+    it was created, also when the file was set aside full once meanwhile.
 */
 class XLogCapture
 {

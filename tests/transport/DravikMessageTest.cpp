@@ -1,6 +1,7 @@
 #include "transport/rack/XDravikMessage.h"
 
 #include "XLogCapture.h"
+#include "foundation/XNetworkErrorLog.h"
 #include "XTransportTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -442,6 +443,9 @@ TEST (DravikBinaryCoding, ChoppedValuesReadAsNoValue)
     for (const auto& c : cases)
     {
         const auto codedBytes = XTransportTest::bytes (c.coded);
+
+        // Lines about received bytes are limited by kind: each case's is not held back by the one before.
+        XUtility::XresetNetworkErrorLog();
         XLogCapture capture (1);
         bool hadValue = true;
 
@@ -580,6 +584,7 @@ TEST (DravikTargets, RefusesTargetsOfNoOrMoreThan200Bytes)
 
     for (const auto& c : cases)
     {
+        XUtility::XresetNetworkErrorLog();
         XLogCapture capture (1);
         juce::uint64 key = 99;
         EXPECT_EQ (XDravikMessage::XdetermineTargetID (c.text, c.length, &key), XDravikMessage::XtargetNotFound) << c.name;

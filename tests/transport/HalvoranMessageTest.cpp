@@ -4,6 +4,7 @@
 
 #include "XHalvoranTestHelpers.h"
 #include "XLogCapture.h"
+#include "foundation/XNetworkErrorLog.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,8 @@ TEST (HalvoranMessage, AChangedChecksumOrCoveredByteFailsValidationWithBothValue
         // Binding cleared the result byte: put the changed one back.
         frame[18] = c.offset == 18 ? c.value : frame[18];
 
+        // Lines about received bytes are limited by kind: each case's is not held back by the one before.
+        XUtility::XresetNetworkErrorLog();
         XLogCapture log;
         EXPECT_FALSE (message.XvalidateMessageCRC()) << c.name;
         EXPECT_TRUE (log.hasMessage ("XHalvoranMessage->XvalidateMessageCRC: Invalid CRC value " + juce::String (received)
@@ -133,6 +136,7 @@ TEST (HalvoranMessage, TheChangedChecksumLogsTheReceivedAndTheComputedValueInDec
     XHalvoranMessage message;
     ASSERT_TRUE (receive (message, frame));
 
+    XUtility::XresetNetworkErrorLog();
     XLogCapture log;
     EXPECT_FALSE (message.XvalidateMessageCRC());
     EXPECT_TRUE (log.hasMessage ("XHalvoranMessage->XvalidateMessageCRC: Invalid CRC value 35 expected 34"));
@@ -157,6 +161,7 @@ TEST (HalvoranMessage, AReceivedLengthFieldRunningPastTheBufferFailsValidationWi
         XHalvoranMessage message;
         ASSERT_TRUE (receive (message, frame));
 
+        XUtility::XresetNetworkErrorLog();
         XLogCapture log;
         EXPECT_FALSE (message.XvalidateMessageCRC()) << (int) high;
         EXPECT_TRUE (log.hasMessage ("XHalvoranMessage->XvalidateMessageCRC: Message length larger than buffer")) << (int) high;

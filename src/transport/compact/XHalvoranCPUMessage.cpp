@@ -2,6 +2,7 @@
 
 #include "foundation/XFixedFields.h"
 #include "foundation/XLog.h"
+#include "transport/PeerFaultLog.h"
 
 #include <cstring>
 
@@ -27,8 +28,8 @@ namespace
     {
         if (bytes == nullptr || length < offset)
         {
-            logError (juce::String ("XHalvoranCPUMessage->") + method + ": Message length too short %"
-                      + juce::String (length));
+            PeerFaultLog::logError (juce::String ("XHalvoranCPUMessage->") + method + ": Message length too short %",
+                                    juce::String (length));
             return failure;
         }
 

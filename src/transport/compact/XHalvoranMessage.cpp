@@ -3,6 +3,7 @@
 #include "foundation/XAddressConversions.h"
 #include "foundation/XLog.h"
 #include "identity/XDeviceID.h"
+#include "transport/PeerFaultLog.h"
 
 #include <cstring>
 
@@ -75,7 +76,7 @@ bool XHalvoranMessage::XinitializeMessage (juce::uint16& position, juce::uint8* 
     {
         if (givenSize < smallestBinding)
         {
-            logError ("XHalvoranMessage->XinitializeMessage: Buffer too small for a message " + juce::String (givenSize));
+            PeerFaultLog::logError ("XHalvoranMessage->XinitializeMessage: Buffer too small for a message ", juce::String (givenSize));
             unbindPayloads();
             return false;
         }
@@ -203,14 +204,14 @@ bool XHalvoranMessage::XvalidateMessageCRC() const
 {
     if (buffer == nullptr)
     {
-        logError ("XHalvoranMessage->XvalidateMessageCRC: Invalid Buffer");
+        PeerFaultLog::logError ("XHalvoranMessage->XvalidateMessageCRC: Invalid Buffer");
         return false;
     }
 
     // A received length field is not trusted to stay inside the buffer.
     if (! fitsInBuffer (readUInt16 (lengthView)))
     {
-        logError ("XHalvoranMessage->XvalidateMessageCRC: Message length larger than buffer");
+        PeerFaultLog::logError ("XHalvoranMessage->XvalidateMessageCRC: Message length larger than buffer");
         return false;
     }
 
@@ -220,8 +221,8 @@ bool XHalvoranMessage::XvalidateMessageCRC() const
     if (received == expected)
         return true;
 
-    logError ("XHalvoranMessage->XvalidateMessageCRC: Invalid CRC value " + juce::String ((int) received)
-              + " expected " + juce::String ((int) expected));
+    PeerFaultLog::logError ("XHalvoranMessage->XvalidateMessageCRC: Invalid CRC value ",
+                            juce::String ((int) received) + " expected " + juce::String ((int) expected));
     return false;
 }
 
@@ -341,7 +342,7 @@ juce::uint8 XHalvoranMessage::XgetPayloadType (const juce::uint8* bytes, int len
 {
     if (bytes == nullptr || length <= payloadTypeOffset)
     {
-        logError ("XHalvoranMessage->XgetPayloadType: Message length too short " + juce::String (length));
+        PeerFaultLog::logError ("XHalvoranMessage->XgetPayloadType: Message length too short ", juce::String (length));
         return payloadTypeUnknown;
     }
 
@@ -352,7 +353,7 @@ juce::uint8 XHalvoranMessage::XgetResultCode (const juce::uint8* bytes, int leng
 {
     if (bytes == nullptr || length <= resultOffset - 1)
     {
-        logError ("XHalvoranMessage->XgetResultCode: Message length too short " + juce::String (length));
+        PeerFaultLog::logError ("XHalvoranMessage->XgetResultCode: Message length too short ", juce::String (length));
         return 0;
     }
 
@@ -363,7 +364,7 @@ juce::uint64 XHalvoranMessage::XgetDeviceID (const juce::uint8* bytes, int lengt
 {
     if (bytes == nullptr || length <= sourceIDOffset + idSize - 1)
     {
-        logError ("XHalvoranMessage->XgetDeviceID: Message length too short %" + juce::String (length));
+        PeerFaultLog::logError ("XHalvoranMessage->XgetDeviceID: Message length too short %", juce::String (length));
         return 0;
     }
 

@@ -1,6 +1,7 @@
 #include "transport/rack/XDravikMessage.h"
 
 #include "foundation/XLog.h"
+#include "transport/PeerFaultLog.h"
 
 #include <cstring>
 
@@ -131,8 +132,7 @@ bool XDravikBinaryMessage::xdecodeBuffer (const juce::uint8* coded, int length)
         // A code byte of 0x0D (block size 0) is never written by the coding.
         if (blockSize == 0 || i + blockSize - 1 > length || produced + blockSize > length)
         {
-            XUtility::XlogMessage (XUtility::XlogError,
-                                   "XDravikBinaryMessage::xdecodeBuffer: Got unexpected encoded message! message chopped");
+            PeerFaultLog::logError ("XDravikBinaryMessage::xdecodeBuffer: Got unexpected encoded message! message chopped");
             return false;
         }
 
@@ -160,8 +160,7 @@ bool XDravikBinaryMessage::xreadData (const juce::uint8*& value, int& valueLengt
 
     if (inputLength == 0 || inputBytes[inputLength - 1] != endByte)
     {
-        XUtility::XlogMessage (XUtility::XlogError,
-                               "XDravikBinaryMessage::xreadData: Cannot find message Stop byte! Abort read");
+        PeerFaultLog::logError ("XDravikBinaryMessage::xreadData: Cannot find message Stop byte! Abort read");
         return false;
     }
 

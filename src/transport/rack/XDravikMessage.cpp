@@ -2,6 +2,7 @@
 
 #include "foundation/XLog.h"
 #include "foundation/XSegmentBuffer.h"
+#include "transport/PeerFaultLog.h"
 
 #include <cstring>
 
@@ -252,7 +253,7 @@ int XDravikMessage::XdetermineTargetID (const void* text, int length, juce::uint
 {
     if (text == nullptr || length < 1 || length > longestTarget)
     {
-        XUtility::XlogMessage (XUtility::XlogError, "XDravikMessage::XdetermineTargetID: Invalid Target Parsing");
+        PeerFaultLog::logError ("XDravikMessage::XdetermineTargetID: Invalid Target Parsing");
 
         if (targetKey != nullptr)
             *targetKey = 0;
@@ -299,8 +300,7 @@ bool XDravikMessage::XinterpretMessageBuffer (const void* bytes, int length)
                 break;
         }
 
-        XUtility::XlogMessage (XUtility::XlogError,
-                               "XDravikMessage::XinterpretMessageBuffer: cannot find message ID termination char");
+        PeerFaultLog::logError ("XDravikMessage::XinterpretMessageBuffer: cannot find message ID termination char");
         return false;
     }
 
@@ -336,8 +336,7 @@ bool XDravikMessage::XinterpretNextSegment (const juce::uint8*& target, int& tar
 
             if (! xreadData (value, valueLength))
             {
-                XUtility::XlogMessage (XUtility::XlogError,
-                                       "XDravikMessage::XinterpretNextSegment: Found target, but cannot find data");
+                PeerFaultLog::logError ("XDravikMessage::XinterpretNextSegment: Found target, but cannot find data");
                 return false;
             }
 
