@@ -1,10 +1,10 @@
 #!/bin/sh
 # Installs what is missing, builds a Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang, whose precompiled headers make this build
-# several times faster than gcc's; the Release build stays with gcc, so both
-# compilers keep building the code, and a plugin makes clang warn on the
-# shadowed names gcc warns on: cmake/ShadowCheck.cmake), and runs every test
-# through CTest under a virtual display. Exits non-zero when anything fails.
+# several times faster than gcc's; a plugin makes clang warn on the shadowed
+# names gcc warns on: cmake/ShadowCheck.cmake) and the Release application with
+# gcc (scripts/build-release.sh), both with warnings as errors, and runs every
+# test through CTest under a virtual display. Exits non-zero when anything fails.
 # Arguments go to CTest, so a part of the suite can be run by name. Without
 # arguments every benchmark then runs briefly (--brief: each benchmark's
 # smallest case, once), so that they keep building and running; their figures
@@ -28,6 +28,10 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DHARBORLINE_WARNINGS_AS_ERRORS=ON \
     -DHARBORLINE_BUILD_TESTS=ON
 cmake --build "$build" ${HARBORLINE_BUILD_JOBS:+--parallel "$HARBORLINE_BUILD_JOBS"}
+
+# The Release application as the run command builds it, with gcc: a warning
+# or error only gcc sees fails here.
+"$root/scripts/build-release.sh"
 
 cd "$build"
 jobs=$(nproc)
