@@ -1,3 +1,4 @@
+#include "XDeviceCompileResult.h"
 #include "XDeviceTestObjects.h"
 #include "XFakeDSPParameterValueSource.h"
 #include "../compile/XSchematicCompileTestObjects.h"
@@ -81,22 +82,9 @@ namespace
             return schematic;
         }
 
-        struct Result
-        {
-            bool answer = false, mapped = false;
-            juce::String mappedName;
-            juce::uint8 online = 77;
-            int sync = 77, code = 0;
-            juce::String message;
-        };
+        using Result = XDeviceCompileResult;
 
-        Result compile()
-        {
-            Result result;
-            result.answer = device->XcompileDevice ({}, result.mapped, result.mappedName, result.online,
-                                                    result.sync, result.message, result.code);
-            return result;
-        }
+        Result compile()        { return Result::of (*device); }
 
         bool push (bool fullLoad, juce::String& message)
         {

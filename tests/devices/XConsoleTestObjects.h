@@ -1,5 +1,6 @@
 #pragma once
 
+#include "XDeviceCompileResult.h"
 #include "XDeviceTestObjects.h"
 #include "../compile/XSchematicCompileTestObjects.h"
 #include "XFakeTextLookup.h"
@@ -93,22 +94,10 @@ namespace ConsoleTestObjects
         std::unique_ptr<XSettingsSandbox> sandbox;
     };
 
-    struct CompileResult
-    {
-        bool answer = false, mapped = false;
-        juce::String mappedName;
-        juce::uint8 online = 77;
-        int sync = 77, code = 0;
-        juce::String message { "earlier" };
-    };
+    using CompileResult = XDeviceCompileResult;
 
-    inline CompileResult compile (XBaseDevice& device)
-    {
-        CompileResult result;
-        result.answer = device.XcompileDevice ({}, result.mapped, result.mappedName, result.online, result.sync,
-                                               result.message, result.code);
-        return result;
-    }
+    /** The compile's message starts as "earlier", so that a test sees whether it adds any. */
+    inline CompileResult compile (XBaseDevice& device)     { return XDeviceCompileResult::of (device, {}, "earlier"); }
 
     struct PushResult
     {

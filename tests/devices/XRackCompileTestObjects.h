@@ -1,5 +1,6 @@
 #pragma once
 
+#include "XDeviceCompileResult.h"
 #include "XDeviceTestObjects.h"
 #include "XDSPDeviceTestObjects.h"
 #include "XFakeControlSchematic.h"
@@ -75,23 +76,13 @@ namespace RackCompileTestObjects
             project.reset();
         }
 
-        struct Result
-        {
-            bool answer = false, mapped = false;
-            juce::String mappedName;
-            juce::uint8 online = 77;
-            int sync = 77, code = 0;
-            juce::String message;
-        };
+        using Result = XDeviceCompileResult;
 
         Result compile()
         {
-            Result result;
             DeviceRemapTables tables;
             tables.dspDeviceKeys[device->XgetComponentID()] = unitKey;
-            result.answer = device->XcompileDevice (tables, result.mapped, result.mappedName, result.online,
-                                                    result.sync, result.message, result.code);
-            return result;
+            return Result::of (*device, tables);
         }
 
         bool push (bool fullLoad, juce::String& message, bool skipDante = true)
