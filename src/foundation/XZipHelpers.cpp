@@ -39,16 +39,33 @@ namespace
         return juce::Time (t.getYear(), t.getMonth(), t.getDayOfMonth(), t.getHours(), t.getMinutes(), t.getSeconds() / 2);
     }
 
+    // The source, or nothing for a missing path, a missing file or a folder
+    // (the framework would read a folder as a file forever).
+    std::unique_ptr<juce::InputStream> openSource (const juce::File& sourceFile)
+    {
+        if (sourceFile.getFullPathName().isEmpty() || ! sourceFile.existsAsFile())
+            return nullptr;
+
+        return sourceFile.createInputStream();
+    }
+
+    bool writeOneEntry (juce::OutputStream& out, std::unique_ptr<juce::InputStream> source,
+                        const juce::File& sourceFile, const juce::String& entryName)
+    {
+        juce::ZipFile::Builder builder;
+        builder.addEntry (source.release(), archiveCompressionLevel, entryName, getEntryTimeForBuilder (sourceFile));
+        return builder.writeToStream (out, nullptr);
+    }
+
     bool writeOneEntryArchive (const juce::String& archivePath, const juce::File& sourceFile,
                                const juce::String& entryName)
     {
         try
         {
-            // A folder is refused here: the framework would read it as a file forever.
-            if (archivePath.isEmpty() || sourceFile.getFullPathName().isEmpty() || ! sourceFile.existsAsFile())
+            if (archivePath.isEmpty())
                 return false;
 
-            auto source = sourceFile.createInputStream();
+            auto source = openSource (sourceFile);
 
             if (source == nullptr)
                 return false;
@@ -63,10 +80,7 @@ namespace
 
             return saveOwnedFile (archive.getParentDirectory(), archive, [&] (juce::OutputStream& out)
             {
-                juce::ZipFile::Builder builder;
-                builder.addEntry (source.release(), archiveCompressionLevel, entryName,
-                                  getEntryTimeForBuilder (sourceFile));
-                return builder.writeToStream (out, nullptr);
+                return writeOneEntry (out, std::move (source), sourceFile, entryName);
             });
         }
         catch (...)
@@ -125,9 +139,23 @@ bool XzipFile (const juce::String& archivePath, const juce::File& sourceFile)
     return writeOneEntryArchive (archivePath, sourceFile, sourceFile.getFileName());
 }
 
-bool XzipFileAsZipFileEntry (const juce::String& archivePath, const juce::File& sourceFile)
+bool XzipFileAsZipFileEntry (const juce::File& sourceFile, juce::MemoryBlock& archive)
 {
-    return writeOneEntryArchive (archivePath, sourceFile, fixedEntryName);
+    try
+    {
+        auto source = openSource (sourceFile);
+        juce::MemoryOutputStream out;
+
+        if (source == nullptr || ! writeOneEntry (out, std::move (source), sourceFile, fixedEntryName))
+            return false;
+
+        archive = out.getMemoryBlock();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
 }
 
 bool XisValidZipData (const void* data, size_t size)

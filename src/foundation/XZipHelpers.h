@@ -32,9 +32,12 @@ namespace XUtility
         path is replaced by the archive, never written through. */
     bool XzipFile (const juce::String& archivePath, const juce::File& sourceFile);
 
-    /** As XzipFile, but the entry is named "zipFile.zip" whatever the source
-        file is called. */
-    bool XzipFileAsZipFileEntry (const juce::String& archivePath, const juce::File& sourceFile);
+    /** An archive as XzipFile writes, built in memory, with the entry named
+        "zipFile.zip" whatever the source file is called: nothing is written,
+        so that work running side by side never shares a file. The archive is
+        replaced only on success; false for a source that is missing or a
+        folder, or a failed read. */
+    bool XzipFileAsZipFileEntry (const juce::File& sourceFile, juce::MemoryBlock& archive);
 
     /** True when the bytes are a zip archive that lists at least one entry
         and passes the check. */

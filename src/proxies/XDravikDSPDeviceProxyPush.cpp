@@ -1,5 +1,6 @@
 #include "proxies/XDravikDSPDeviceProxy.h"
 
+#include "foundation/XChecksums.h"
 #include "foundation/XFileHelpers.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
@@ -307,21 +308,13 @@ bool XDravikDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPTavrinNetlist
     // 14. Project backup.
     if (projectBackupFile.isNotEmpty())
     {
-        const auto archive = applicationDataFile ("TempProjectXML.zip");
+        // Zipped in memory: the loads of several devices run side by side.
+        juce::MemoryBlock archive;
 
-        if (archive != juce::File())
-        {
-            if (archive.existsAsFile())
-                archive.deleteFile();
-
-            XUtility::XzipFileAsZipFileEntry (archive.getFullPathName(), juce::File (projectBackupFile));
-            juce::MemoryBlock data;
-
-            if (archive.existsAsFile() && XUtility::XgetFileMD5HexString (archive) != device->XgetProjectHash()
-                && (! archive.loadFileAsData (data)
-                    || ! service.XloadDeviceFile (device, projectBackupPath, data.getData(), (juce::int32) data.getSize())))
-                return pushFailed ("error loading project backup file");
-        }
+        if (XUtility::XzipFileAsZipFileEntry (juce::File (projectBackupFile), archive)
+            && XUtility::XgetMD5HexString (archive.getData(), archive.getSize()) != device->XgetProjectHash()
+            && ! service.XloadDeviceFile (device, projectBackupPath, archive.getData(), (juce::int32) archive.getSize()))
+            return pushFailed ("error loading project backup file");
     }
     else if (XhasProjectBackup())
     {

@@ -25,7 +25,6 @@
 #include "foundation/RegularFileReading.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XSystemSettings.h"
-#include "foundation/XZipHelpers.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XDravikRecoveryFirmware.h"
 #include "model/XGenericProtocolDefinitionLibrary.h"
@@ -297,15 +296,6 @@ namespace
               } },
             { "network recovery image", "recovery.xfw", {}, true, prepareNetworkRecovery },
             { "network recovery archive", "recovery.zip", {}, true, prepareNetworkRecovery },
-            { "project backup archive of a push", "TempProjectXML.zip", {}, true, [] (Bench& bench)
-              {
-                  XTemporaryFolder source;
-                  const auto project = source.writeFile ("Project.pjxml", "<TAVRIN/>");
-                  bench.lay();
-                  bench.check (XUtility::XzipFileAsZipFileEntry (dataFolder()
-                                                                     .getChildFile ("TempProjectXML.zip").getFullPathName(),
-                                                                 project));
-              } },
             { "project schedule", "systemScheduler.conf", {}, true, [] (Bench& bench)
               {
                   auto schedule = createObjectAs<XProjectScheduleContainer> (130017);

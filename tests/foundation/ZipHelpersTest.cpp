@@ -206,13 +206,17 @@ TEST (ZipWriting, TimesTheFormatCannotHoldAreClamped)
     }
 }
 
-TEST (ZipWriting, FixedEntryNameWhateverTheFileIsCalled)
+TEST (ZipWriting, InMemoryWithAFixedEntryNameWhateverTheFileIsCalled)
 {
     XTemporaryFolder folder;
     const juce::File source (folder.addFile ("Project.xml", "<PROJECT/>").string());
     const auto archive = folder.getFolder().getChildFile ("upload.zip");
+    const auto reference = folder.getFolder().getChildFile ("reference.zip");
 
-    ASSERT_TRUE (XUtility::XzipFileAsZipFileEntry (archive.getFullPathName(), source));
+    juce::MemoryBlock block;
+    ASSERT_TRUE (XUtility::XzipFileAsZipFileEntry (source, block));
+    EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "a file was written";
+    ASSERT_TRUE (archive.replaceWithData (block.getData(), block.getSize()));
 
     const auto result = testWithUnzip (archive);
     EXPECT_EQ (result.exitCode, 0) << result.output;
@@ -220,6 +224,16 @@ TEST (ZipWriting, FixedEntryNameWhateverTheFileIsCalled)
     juce::ZipFile zip (archive);
     ASSERT_EQ (zip.getNumEntries(), 1);
     EXPECT_EQ (zip.getEntry (0)->filename, "zipFile.zip");
+
+    // The file form's bytes but for the entry's name (of the same length here).
+    ASSERT_TRUE (XUtility::XzipFile (reference.getFullPathName(), source));
+    const auto referenceBytes = readAll (reference);
+    std::string expected (static_cast<const char*> (referenceBytes.getData()), referenceBytes.getSize());
+
+    for (auto at = expected.find ("Project.xml"); at != std::string::npos; at = expected.find ("Project.xml", at))
+        expected.replace (at, 11, "zipFile.zip");
+
+    EXPECT_EQ (std::string (static_cast<const char*> (block.getData()), block.getSize()), expected);
 }
 
 TEST (ZipWriting, ReplacesAnExistingArchiveInsteadOfAppending)
@@ -230,18 +244,14 @@ TEST (ZipWriting, ReplacesAnExistingArchiveInsteadOfAppending)
     const auto archive = folder.getFolder().getChildFile ("out.zip");
     const auto reference = folder.getFolder().getChildFile ("reference.zip");
 
-    for (auto zip : { &XUtility::XzipFile, &XUtility::XzipFileAsZipFileEntry })
-    {
-        ASSERT_TRUE (zip (archive.getFullPathName(), big));
-        ASSERT_TRUE (zip (archive.getFullPathName(), small));
-        ASSERT_TRUE (reference.deleteFile());
-        ASSERT_TRUE (zip (reference.getFullPathName(), small));
+    ASSERT_TRUE (XUtility::XzipFile (archive.getFullPathName(), big));
+    ASSERT_TRUE (XUtility::XzipFile (archive.getFullPathName(), small));
+    ASSERT_TRUE (XUtility::XzipFile (reference.getFullPathName(), small));
 
-        EXPECT_EQ (readAll (archive), readAll (reference));
+    EXPECT_EQ (readAll (archive), readAll (reference));
 
-        const auto result = testWithUnzip (archive);
-        EXPECT_EQ (result.exitCode, 0) << result.output;
-    }
+    const auto result = testWithUnzip (archive);
+    EXPECT_EQ (result.exitCode, 0) << result.output;
 
     // Only the archive and the two sources are left: no temporary files.
     EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFiles), 4);
@@ -254,20 +264,26 @@ TEST (ZipWriting, FailsWithoutSourceOrWritableArchive)
     const auto existing = folder.writeFile ("existing.zip", "old archive");
     const auto missing = folder.getFolder().getChildFile ("missing.xml");
 
-    struct Case { const char* name; juce::String archivePath; juce::File source; };
+    struct Case { const char* name; juce::String archivePath; juce::File source; bool sourceFails; };
     const Case cases[] = {
-        { "missing source",       existing.getFullPathName(), missing },
-        { "source without path",  existing.getFullPathName(), juce::File() },
-        { "source is a folder",   existing.getFullPathName(), folder.getFolder() },
-        { "empty archive path",   "", source },
-        { "folder not there",     folder.getFolder().getChildFile ("no/such/out.zip").getFullPathName(), source },
-        { "archive is a folder",  folder.getFolder().getFullPathName(), source },
+        { "missing source",       existing.getFullPathName(), missing,            true },
+        { "source without path",  existing.getFullPathName(), juce::File(),       true },
+        { "source is a folder",   existing.getFullPathName(), folder.getFolder(), true },
+        { "empty archive path",   "", source,                                     false },
+        { "folder not there",     folder.getFolder().getChildFile ("no/such/out.zip").getFullPathName(), source, false },
+        { "archive is a folder",  folder.getFolder().getFullPathName(), source,   false },
     };
 
     for (const auto& c : cases)
     {
         EXPECT_FALSE (XUtility::XzipFile (c.archivePath, c.source)) << c.name;
-        EXPECT_FALSE (XUtility::XzipFileAsZipFileEntry (c.archivePath, c.source)) << c.name;
+
+        if (c.sourceFails)
+        {
+            juce::MemoryBlock block ("kept", 4);
+            EXPECT_FALSE (XUtility::XzipFileAsZipFileEntry (c.source, block)) << c.name;
+            EXPECT_EQ (block, juce::MemoryBlock ("kept", 4)) << c.name;
+        }
     }
 
     EXPECT_EQ (existing.loadFileAsString(), "old archive");

@@ -768,11 +768,12 @@ namespace
             presets->XinitializePresets (deviceKey);
         }
 
-        bool push (XDravikDSPDeviceProxy& target, int command, bool loadLumoraConfig) const
+        bool push (XDravikDSPDeviceProxy& target, int command, bool loadLumoraConfig,
+                   const juce::String& projectBackupFile = {}) const
         {
             return target.XperformRemoteCommand (command, juce::var (netlist.get()), juce::var (schematic.get()),
                                                  juce::var (presets.get()), juce::var (config.get()), loadLumoraConfig,
-                                                 "Name", "");
+                                                 "Name", projectBackupFile);
         }
 
         XDSPDravikNetlist::Ptr netlist { new XDSPDravikNetlist() };
@@ -1337,6 +1338,31 @@ TEST_F (DravikDSPProxy, APushLoadsEveryPresetOfTheDesignWhateverTheCompileHashed
         EXPECT_EQ (block, Bytes (record, record + size)) << "preset " << preset;
         EXPECT_EQ (dsp().getPresets().XgetHash (preset), design.presets->XgetHash (preset)) << "verified " << preset;
     }
+}
+
+TEST_F (DravikDSPProxy, APushSendsTheProjectBackupZippedWithoutAFileTheLoadsOfOtherDevicesShare)
+{
+    // The loads of several racks run side by side: a work file of the data
+    // folder that each one wrote, sent and deleted was sent cut or missing.
+    XFakeRackStore store (XDSPDravikNetlist::coreAreaBytes + XDSPDravikNetlist::paramSectionOffset);
+    const auto answering = device.answerWith ([&store] (const Bytes& frame) { return store.answer (frame); });
+    dsp().XsetDeviceDefinitionCache (definitionNamed ("Rack One"));
+    Design design;
+    design.schematic->XsetDeviceList ({ 7 });
+
+    const auto project = sandbox.getHome().getChildFile ("Project.pjxml");
+    ASSERT_TRUE (project.replaceWithText ("<TAVRIN>a project</TAVRIN>"));
+    const auto dataFiles = [this] { return sandbox.getApplicationFolder().findChildFiles (juce::File::findFilesAndDirectories, true); };
+    const auto before = dataFiles();
+
+    XLogCapture log (1);
+    ASSERT_TRUE (design.push (dsp(), 14, false, project.getFullPathName())) << log.getMessages().joinIntoString ("\n");
+
+    const auto sent = store.getFile (XDravikDSPDeviceProxy::projectBackupPath);
+    juce::MemoryBlock entry;
+    ASSERT_TRUE (XUtility::XunzipFirstEntryToMemory (sent.data(), sent.size(), entry)) << "no archive sent";
+    EXPECT_EQ (entry.toString(), "<TAVRIN>a project</TAVRIN>");
+    EXPECT_EQ (dataFiles(), before) << "the push wrote into the data folder";
 }
 
 TEST_F (DravikDSPProxy, ASuccessfulLoadEndsTheRetriesOfAnOnlineReadThatFailedBeforeIt)

@@ -386,6 +386,13 @@ XFakeRackStore::Bytes XFakeRackStore::getBlock (const juce::String& target) cons
     return found != blocks.end() ? found->second : Bytes();
 }
 
+XFakeRackStore::Bytes XFakeRackStore::getFile (const juce::String& path) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = files.find (path);
+    return found != files.end() ? found->second : Bytes();
+}
+
 juce::String XFakeRackStore::getValue (const juce::String& target) const
 {
     const juce::ScopedLock sl (lock);

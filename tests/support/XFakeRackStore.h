@@ -52,6 +52,9 @@ public:
     /** The block last uploaded to the target; empty when none. */
     Bytes getBlock (const juce::String& target) const;
 
+    /** The file the device keeps at the path; empty when none. */
+    Bytes getFile (const juce::String& path) const;
+
     /** The value last set for the target; empty when none. */
     juce::String getValue (const juce::String& target) const;
 
