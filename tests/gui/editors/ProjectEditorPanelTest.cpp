@@ -714,8 +714,9 @@ TEST_F (RecallingPanel, ARecallADeviceNeverAnswersShowsAsWaitingAndEndsWithinThe
     XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds = 1;
     const auto heldId = presetList->getSelectedId();
 
-    pick (6);
+    // Timed from before the pick: the recall's time-out starts inside it, and a pick can take a while.
     const auto pickedAt = juce::Time::getMillisecondCounterHiRes();
+    pick (6);
     answer (stageB, true);
     EXPECT_EQ (presetList->getText(), "(6) - P5 (waiting for the devices)");
     EXPECT_FALSE (presetList->isEnabled()) << "a second pick while the devices have not answered";
