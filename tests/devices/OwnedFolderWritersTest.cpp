@@ -1,9 +1,10 @@
 // Every writer of a folder the application owns (the data folder's lists,
 // caches and work files, a unit's site), met with a link in the file's place
-// leading to a file the user keeps, a dangling link as its temporary
-// sibling, and where the file lies in a sub-folder a link in that folder's
-// place: what the links lead to is never written, and the write either puts
-// a regular file in place of the link or fails with a line naming the path.
+// leading to a file the user keeps, a dangling link where its temporary file
+// once went ("temp_" and its name), and where the file lies in a sub-folder a
+// link in that folder's place: what the links lead to is never written, and
+// the write either puts a regular file in place of the link or fails with a
+// line naming the path.
 
 #include "XConsoleTestObjects.h"
 #include "XFakeDeviceIdentity.h"
@@ -46,7 +47,7 @@ namespace
         switch (attack)
         {
             case Attack::linkAtTheFile:         return "a link in the file's place";
-            case Attack::danglingTemporaryLink: return "a dangling link as its temporary file";
+            case Attack::danglingTemporaryLink: return "a dangling link where its temporary file once went";
             case Attack::linkedFolder:          return "a linked folder on the way";
         }
 
@@ -101,7 +102,7 @@ namespace
                     break;
 
                 case Attack::danglingTemporaryLink:
-                    placeLink (outside.getFolder().getChildFile ("made.txt"), XUtility::XgetTemporarySaveFile (target));
+                    placeLink (outside.getFolder().getChildFile ("made.txt"), target.getSiblingFile ("temp_" + target.getFileName()));
                     break;
 
                 case Attack::linkedFolder:
