@@ -22,7 +22,8 @@
     up, a quota, a file-size limit or an I/O error fails the save, and the
     partial temporary file is removed so that it does not keep the space. A
     write-protected target (read-only) is not replaced: the save fails after
-    writing the temporary file, which is left whole beside it.
+    writing the temporary file, which is left whole beside it (each such
+    save leaves its own).
 
     A target that is there but no regular file (a folder, a FIFO, a device)
     fails the save before anything is written: no temporary file is left.
@@ -39,8 +40,9 @@
     O_NOFOLLOW) and written, sized and synced through the descriptor of
     that creation, never opened again by name. Only the rename takes it by
     name, and only once that name still leads to the file written: a link or
-    another file put there meanwhile fails the save, and is neither renamed
-    over the target nor removed.
+    another file put there before that check fails the save, and is neither
+    renamed over the target nor removed (one put there between the check and
+    the rename itself cannot be told apart).
 
     POSIX systems (CreatedFile).
 */
