@@ -41,6 +41,14 @@ public:
     /** The container is being deleted, and its children with it (they are
         still whole during the call): whoever shows it lets go of both now,
         whatever deleted it (an import, an undo step dropped, its owner).
-        Told once, whether registered for changes, removals or both. */
+        Told once, whether registered for changes, removals or both.
+
+        The call comes from the container base's destructor: the classes
+        built on it have finished theirs, and its other bases may have too.
+        A listener uses the container only as an XBaseContainer (its
+        identity, its children): a dynamic_cast to any other class gives
+        null, a virtual call reaches the base's own version, and what it
+        compares must have been kept beforehand or held weakly (a weak
+        reference to a part already gone is null). */
     virtual void XcontainerDeleted (XBaseContainer& container) = 0;
 };

@@ -37,7 +37,9 @@ class XSizableComponent;
 
     Owns the stack, and through it the saved copies and the removed children
     it keeps (each with its held-by-undo flag set); the children added are
-    the container's. Message thread only; no locks. Failures are logged at
+    the container's. The property sheet holds it by a juce::WeakReference,
+    cleared before the container base tells its listeners of the deletion.
+    Message thread only; no locks. Failures are logged at
     XlogError and never stop an undo: an entry that cannot be undone is
     dropped, with the objects it owned.
 */
@@ -147,5 +149,6 @@ private:
     bool groupOpen = false;
     bool suppressed = false;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (XUndoableContainer)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XUndoableContainer)
 };

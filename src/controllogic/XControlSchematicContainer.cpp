@@ -5,6 +5,7 @@
 #include "foundation/XFileHelpers.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlFileHeader.h"
 #include "foundation/XXmlText.h"
@@ -287,7 +288,8 @@ bool XControlSchematicContainer::XsaveControlSchematicXML (const juce::File& tar
     bool contentStarted = false;
     auto failedStep = WriteStep::none;
 
-    const bool saved = XUtility::saveOwnedFile (target.getParentDirectory(), target, [&] (juce::OutputStream& stream)
+    const auto ownedFolder = XSystemSettings::XgetSystemSettings().getOwnedFolderFor (target);
+    const bool saved = XUtility::saveOwnedFile (ownedFolder, target, [&] (juce::OutputStream& stream)
     {
         contentStarted = true;
 

@@ -103,8 +103,10 @@ public:
         the modified state of the schematic and its blocks and sets the hash
         text to the file's MD5 text. False, logged, when a write or the
         replacement fails; the target is then left as it was. The compiled
-        schematic is a work file of its folder (XUtility::saveOwnedFile): a
-        link in its place is replaced, never written through. */
+        schematic is a work file of the folder the application owns
+        (XSystemSettings::getOwnedFolderFor, XUtility::saveOwnedFile): a link
+        in its place is replaced, never written through, and a linked folder
+        on the way fails the save. */
     bool XsaveControlSchematicXML (const juce::File& target, juce::String& hashText, bool saveFlag);
 
     /** Every block, in child order, rebuilds its current-value list from the

@@ -81,7 +81,8 @@ bool PanelDeviceSupport::saveFramedFile (const juce::File& target, Destination d
     };
 
     const bool saved = destination == Destination::workFile
-                           ? XUtility::saveOwnedFile (target.getParentDirectory(), target, writeFile, true)
+                           ? XUtility::saveOwnedFile (XSystemSettings::XgetSystemSettings().getOwnedFolderFor (target),
+                                                      target, writeFile, true)
                            : XUtility::XsaveFileAtomically (target, writeFile, true);
 
     if (saved)
@@ -263,7 +264,8 @@ void PanelDeviceSupport::attachGenericProtocolFile (const juce::Array<int>& prot
         workFile.deleteFile();
 
     // A protocol that cannot be written leaves the unit without it; the push goes on.
-    XUtility::saveOwnedFile (workFile.getParentDirectory(), workFile, [&] (juce::OutputStream& stream)
+    XUtility::saveOwnedFile (XSystemSettings::XgetSystemSettings().getOwnedFolderFor (workFile), workFile,
+                             [&] (juce::OutputStream& stream)
     {
         library.XexportGenericProtocolXMLHeader (&stream);
 

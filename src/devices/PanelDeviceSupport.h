@@ -32,8 +32,10 @@ namespace PanelDeviceSupport
     juce::File getWorkFile (juce::uint64 deviceKey, const juce::String& fileName);
 
     /** Whose a device file is: a push's work file is the application's own,
-        written as a file of its folder (XUtility::saveOwnedFile: a link in its
-        place is replaced, never written through); an export goes where the
+        written as a file of the folder the application owns
+        (XSystemSettings::getOwnedFolderFor, XUtility::saveOwnedFile: a link
+        in its place is replaced, never written through, a linked folder on
+        the way fails the save); an export goes where the
         user chose, through the user's links (XUtility::XsaveFileAtomically). */
     enum class Destination
     {

@@ -14,6 +14,7 @@
 #include "foundation/XFileHelpers.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlFileHeader.h"
 #include "model/XDefinitionLibraryManager.h"
@@ -272,7 +273,8 @@ bool XDravikDSPDevice::writeControlDeviceFile (const juce::File& file, juce::Str
 
     // The panels read this file back later and it carries their passwords:
     // it is written whole or not at all, readable by its owner alone.
-    const bool written = XUtility::saveOwnedFile (file.getParentDirectory(), file, [&] (juce::OutputStream& stream)
+    const auto ownedFolder = XSystemSettings::XgetSystemSettings().getOwnedFolderFor (file);
+    const bool written = XUtility::saveOwnedFile (ownedFolder, file, [&] (juce::OutputStream& stream)
     {
         if (! XUtility::XwriteXMLFileHeader (stream, controlDeviceXMLType))
         {
@@ -411,7 +413,8 @@ bool XDravikDSPDevice::attachControllerProtocols (const juce::File& protocolFile
 
     const auto& library = XDefinitionLibraryManager::XgetInstance();
 
-    const bool written = XUtility::saveOwnedFile (protocolFile.getParentDirectory(), protocolFile,
+    const bool written = XUtility::saveOwnedFile (XSystemSettings::XgetSystemSettings().getOwnedFolderFor (protocolFile),
+                                                  protocolFile,
                                                   [&] (juce::OutputStream& stream)
     {
         if (! library.XexportGenericProtocolXMLHeader (&stream))

@@ -9,6 +9,7 @@
 #include "devices/XHalvoranMiniDevice.h"
 #include "devices/XHalvoranSMDevice.h"
 #include "foundation/XFileSaving.h"
+#include "foundation/XSystemSettings.h"
 #include "foundation/XTextLookup.h"
 #include "foundation/XXmlFileHeader.h"
 #include "model/XHalvoranDeviceDefinition.h"
@@ -374,8 +375,10 @@ bool XPlexconDevice::pushPanelFile (int kind, DiscoveredDevice& physicalDevice,
 bool XPlexconDevice::savePanelFile (const juce::File& target, const PanelFile& panelFile) const
 {
     // Panels may carry passwords: the file is its owner's alone. A work file of
-    // its folder: a link in its place is replaced, never written through.
-    return XUtility::saveOwnedFile (target.getParentDirectory(), target, [&] (juce::OutputStream& stream)
+    // the folder the application owns: a link in its place is replaced, never
+    // written through.
+    const auto ownedFolder = XSystemSettings::XgetSystemSettings().getOwnedFolderFor (target);
+    return XUtility::saveOwnedFile (ownedFolder, target, [&] (juce::OutputStream& stream)
     {
         return XUtility::XwriteXMLFileHeader (stream, panelFile.xmlType)
             && xwritePanelDeviceElement (stream, panelFile.element, panelFile.writerMode)

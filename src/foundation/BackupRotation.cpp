@@ -1,9 +1,11 @@
 #include "foundation/BackupRotation.h"
+#include "foundation/CreatedFile.h"
 #include "foundation/XFileSaving.h"
 
 #include <cstdio>
 
 #if ! JUCE_WINDOWS
+ #include <cerrno>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -20,41 +22,13 @@ namespace
         return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
     }
 
-    // A backup is a copy of the file: the same bytes, every one checked, and
-    // the same permissions, so a private file's backup stays private.
-    bool copyWithPermissions (const juce::File& source, const juce::File& copy)
-    {
-        juce::FileInputStream in (source);
-
-        if (! in.openedOk())
-            return false;
-
-        const auto length = in.getTotalLength();
-        const bool copied = XwriteWholeFile (copy, [&in, length] (juce::OutputStream& out)
-        {
-            return out.writeFromInputStream (in, -1) == length;
-        }, true);
-
-       #if ! JUCE_WINDOWS
-        struct stat info;
-
-        if (copied && (::stat (source.getFullPathName().toRawUTF8(), &info) != 0
-                       || ::chmod (copy.getFullPathName().toRawUTF8(), info.st_mode & 07777) != 0))
-        {
-            copy.deleteFile();
-            return false;
-        }
-       #endif
-
-        return copied;
-    }
+    // Names taken one after the other by chance: past this many the folder is not one a backup can use.
+    constexpr int maxNameAttempts = 64;
 }
 
 BackupRotation::BackupRotation (const juce::File& file)
     : fullPath (file.getFullPathName())
 {
-    if (fullPath.isNotEmpty())
-        pendingNewest = XgetTemporarySaveFile (getBackup (1));
 }
 
 BackupRotation::~BackupRotation()
@@ -74,7 +48,42 @@ bool BackupRotation::copyFile()
         return true;
 
     const juce::File file (fullPath);
-    return ! file.existsAsFile() || copyWithPermissions (file, pendingNewest);
+
+    if (! file.existsAsFile())
+        return true;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    // A backup is a copy of the file: the same bytes, every one checked, and
+    // the same permissions, so a private file's backup stays private (it is
+    // owner-only until then).
+    auto copy = CreatedFile::createBeside (getBackup (1), true);
+
+    if (copy == nullptr)
+        return false;
+
+    const auto length = in.getTotalLength();
+    const bool copied = writeCreatedFile (*copy, [&in, length] (juce::OutputStream& out)
+    {
+        return out.writeFromInputStream (in, -1) == length;
+    });
+
+    if (! copied)
+        return false;
+
+    struct stat info;
+
+    if (::stat (fullPath.toRawUTF8(), &info) != 0 || ! copy->setPermissions ((int) info.st_mode))
+    {
+        copy->remove();
+        return false;
+    }
+
+    pendingNewest = copy->getFile();
+    return true;
 }
 
 bool BackupRotation::linkFile()
@@ -94,11 +103,22 @@ bool BackupRotation::linkFile()
     if (! S_ISREG (info.st_mode) || info.st_nlink != 1)
         return false;
 
-    // A pending backup left by an earlier save that stopped half-way goes first.
-    if (pendingNewest.exists() && ! pendingNewest.deleteFile())
-        return false;
+    // link() makes the name only where none is: a taken one is passed over for a fresh one.
+    for (int attempt = 0; attempt < maxNameAttempts; ++attempt)
+    {
+        const auto pending = makeTemporaryName (getBackup (1));
 
-    return ::link (path, pendingNewest.getFullPathName().toRawUTF8()) == 0;
+        if (::link (path, pending.getFullPathName().toRawUTF8()) == 0)
+        {
+            pendingNewest = pending;
+            return true;
+        }
+
+        if (errno != EEXIST)
+            return false;
+    }
+
+    return false;
    #endif
 }
 
@@ -120,9 +140,13 @@ bool BackupRotation::rotate()
 
     const auto newest = getBackup (1);
 
-    if (! pendingNewest.existsAsFile())
+    if (pendingNewest == juce::File())
         return ! newest.exists() || newest.deleteFile();
 
-    return renameOver (pendingNewest, newest);
+    if (! renameOver (pendingNewest, newest))
+        return false;
+
+    pendingNewest = juce::File();
+    return true;
 }
 }

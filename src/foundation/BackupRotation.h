@@ -10,8 +10,9 @@ namespace XUtility
         while the new content is still being written.
 
         copyFile() writes a fresh copy of the file (same bytes, every one
-        checked, same permissions) to a pending sibling of backup 1; it
-        touches only that file, so it may run on a worker thread while the
+        checked, same permissions) to a pending file beside backup 1, under a
+        name of this rotation's own (makeTemporaryName); it touches only that
+        file, so it may run on a worker thread while the
         owner's thread writes the new content. An owner that replaces the
         file by a rename afterwards may call linkFile() first instead: the
         pending backup is then the file's own data under a second name, with

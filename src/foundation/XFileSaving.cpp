@@ -1,6 +1,7 @@
 #include "foundation/XFileSaving.h"
 #include "foundation/BackupRotation.h"
 #include "foundation/BufferedOutputStream.h"
+#include "foundation/CreatedFile.h"
 #include "foundation/FileLinks.h"
 #include "foundation/LogEscaping.h"
 #include "foundation/OwnedFolders.h"
@@ -88,41 +89,6 @@ namespace
         flushed.get();
     }
 
-    // Creates the file empty in place of whatever had its name, never
-    // through a link: a link there is removed itself, and one put there
-    // meanwhile makes the creation fail instead of being followed. Owner-only
-    // files are readable and writable by their owner from the start, so no
-    // one else can open them before the secret is written.
-    bool createNewFile (const juce::File& file, bool ownerOnly)
-    {
-        if (! file.getParentDirectory().createDirectory().wasOk())
-            return false;
-
-       #if JUCE_WINDOWS
-        if ((file.exists() || file.isSymbolicLink()) && ! file.deleteFile())
-            return false;
-
-        juce::ignoreUnused (ownerOnly);
-        return file.create().wasOk();
-       #else
-        const auto* path = file.getFullPathName().toRawUTF8();
-
-        // unlink() removes a link, never what it points to, and refuses a folder.
-        if (::unlink (path) != 0 && errno != ENOENT)
-            return false;
-
-        // The usual permissions are those the framework gives a file it creates.
-        const int handle = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                   ownerOnly ? (S_IRUSR | S_IWUSR) : (S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH));
-
-        if (handle < 0)
-            return false;
-
-        ::close (handle);
-        return true;
-       #endif
-    }
-
     enum class Entry { none, regularFile, link, folder, other };
 
     // What stands at the path itself, its links not followed.
@@ -141,33 +107,19 @@ namespace
     }
 }
 
-juce::File XgetTemporarySaveFile (const juce::File& target)
+bool writeCreatedFile (CreatedFile& file, const std::function<bool (juce::OutputStream&)>& writeContent,
+                       const std::function<void()>& whileSyncing)
 {
-    return target.getSiblingFile ("temp_" + target.getFileName());
-}
-
-bool XwriteWholeFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& writeContent,
-                      bool ownerOnly, const std::function<void()>& whileSyncing)
-{
-    if (! createNewFile (file, ownerOnly))
-        return false;
-
-    juce::int64 written = -1;
+    bool written = false;
 
     {
-        // The file stream writes straight through; the buffer in front of it
+        // The created file writes straight through; the buffer in front of it
         // lends its memory to writers that encode in place (an entity-encoded
         // text), which saves them a copy of their own.
-        juce::FileOutputStream fileStream (file, 0);
-        BufferedOutputStream stream (fileStream, saveBufferSize);
+        BufferedOutputStream stream (file, saveBufferSize);
 
-        // FileOutputStream appends; the file must start empty.
-        if (fileStream.openedOk() && fileStream.setPosition (0) && fileStream.truncate().wasOk() && writeContent (stream))
+        if (writeContent (stream))
         {
-            // Counted before the last flush, which drops the rest of a short
-            // write without a word.
-            const auto given = stream.getPosition();
-
             // The buffer's last bytes go with the flush, which also waits for
             // the disk; the caller's work runs meanwhile, beside it.
             if (whileSyncing != nullptr)
@@ -175,19 +127,32 @@ bool XwriteWholeFile (const juce::File& file, const std::function<bool (juce::Ou
             else
                 stream.flush();
 
-            if (fileStream.getStatus().wasOk())
-                written = given;
+            written = true;
         }
     }
 
-    // Only the file's size tells whether every byte arrived.
-    if (written < 0 || file.getSize() != written || ! syncToDisk (file))
+    // The system's own count of the created file's bytes: every one given arrived.
+    if (! written || file.hasFailed() || file.getSizeOnDisk() != file.getPosition())
     {
-        file.deleteFile();
+        file.remove();
         return false;
     }
 
     return true;
+}
+
+bool XwriteWholeFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& writeContent,
+                      bool ownerOnly, const std::function<void()>& whileSyncing)
+{
+    if (! file.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    // unlink() removes a link, never what it points to, and refuses a folder.
+    if (::unlink (file.getFullPathName().toRawUTF8()) != 0 && errno != ENOENT)
+        return false;
+
+    auto created = CreatedFile::create (file, ownerOnly);
+    return created != nullptr && writeCreatedFile (*created, writeContent, whileSyncing);
 }
 
 namespace
@@ -221,11 +186,6 @@ namespace
         if (existing == Entry::folder || existing == Entry::other)
             return false;
 
-        const auto temp = XgetTemporarySaveFile (target);
-
-        if (findEntry (temp) == Entry::folder)
-            return false;
-
         // The target is only ever replaced by the rename below, so its data can
         // become the newest backup as it is, under a second name. Where that
         // cannot be, the copy does not depend on the new content: a worker
@@ -242,7 +202,11 @@ namespace
                 backupCopied = startBackupCopy (rotation);
         }
 
-        const bool written = XwriteWholeFile (temp, writeContent, ownerOnly, whileSyncing);
+        // A name of this save's own: a save of the same target running
+        // beside it writes another temporary file, never this one.
+        auto temp = target.getParentDirectory().createDirectory().wasOk()
+                        ? CreatedFile::createBeside (target, ownerOnly) : nullptr;
+        const bool written = temp != nullptr && writeCreatedFile (*temp, writeContent, whileSyncing);
         const bool copied = ! backupCopied.valid() || backupCopied.get();
 
         if (! written)
@@ -250,7 +214,7 @@ namespace
 
         if (! copied)
         {
-            temp.deleteFile();
+            temp->remove();
             return false;
         }
 
@@ -258,12 +222,19 @@ namespace
         if (findEntry (target) == Entry::regularFile && isWriteProtected (target))
             return false;
 
+        // The rename takes the temporary file by its name: it must still be
+        // the file written, not a link or a file put there meanwhile.
+        if (! temp->isStillAtItsName())
+            return false;
+
         // The versions move only now that the new content is whole on the disk;
         // rename() then replaces the target in one step, the old file staying until then.
+        const auto tempPath = temp->getFile().getFullPathName();
+
         if ((keepBackups && ! backups->rotate())
-            || std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+            || std::rename (tempPath.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         {
-            temp.deleteFile();
+            temp->remove();
             return false;
         }
 

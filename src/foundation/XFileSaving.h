@@ -7,17 +7,23 @@
 /**
     The one way the system saves a file.
 
-    The content goes to a sibling file named "temp_" + the target's name,
-    which is flushed, closed and synced to the disk, and only then renamed
-    over the target in one step; the folder is synced after the rename. The
-    target is never deleted first: a save that fails at any point, or a power
-    loss, leaves the previous file or the new one whole.
+    The content goes to a temporary file of the save's own beside the
+    target ("temp_", the target's name and a random ending:
+    makeTemporaryName), which is written, synced to the disk and only then
+    renamed over the target in one step; the folder is synced after the
+    rename. The target is never deleted first: a save that fails at any
+    point, or a power loss, leaves the previous file or the new one whole.
+    Two saves of one target at the same time each write their own
+    temporary file, and the one that renames last leaves its content whole.
+    A temporary file left by a save that was cut off (a crash, a power loss)
+    stays, since no later save can tell it from one still being written.
 
     Every write, flush, sync, copy and rename is checked: a disk that fills
     up, a quota, a file-size limit or an I/O error fails the save, and the
     partial temporary file is removed so that it does not keep the space. A
     write-protected target (read-only) is not replaced: the save fails after
-    writing the temporary file, which is left whole beside it.
+    writing the temporary file, which is left whole beside it (each such
+    save leaves its own).
 
     A target that is there but no regular file (a folder, a FIFO, a device)
     fails the save before anything is written: no temporary file is left.
@@ -29,15 +35,20 @@
     user may keep a link; the files of the application's own folders are
     saved with saveOwnedFile, which follows no link at all.
 
-    The temporary file itself is never reached through a link: whatever is
-    at its name (a stale file, a link, one that leads nowhere) is removed
-    first, and the file is created anew, refusing to follow a link put there
-    meanwhile.
+    The temporary file itself is never reached through a link: it is
+    created under a name nothing had (CreatedFile: O_CREAT | O_EXCL |
+    O_NOFOLLOW) and written, sized and synced through the descriptor of
+    that creation, never opened again by name. Only the rename takes it by
+    name, and only once that name still leads to the file written: a link or
+    another file put there before that check fails the save, and is neither
+    renamed over the target nor removed (one put there between the check and
+    the rename itself cannot be told apart).
+
+    POSIX systems (CreatedFile).
 */
 namespace XUtility
 {
-    /** The sibling temporary file a save of this target writes first. */
-    juce::File XgetTemporarySaveFile (const juce::File& target);
+    class CreatedFile;
 
     /** Writes the target through its temporary sibling. writeContent gets the
         open stream and returns false when a write failed. True only when the
@@ -93,14 +104,19 @@ namespace XUtility
                         bool ownerOnly = false);
 
     /** Creates the file anew (owner-only when asked) and writes it through
-        writeContent, checking that every byte reached the file, then syncs it.
-        False when anything failed; the partial file is then removed. Whatever
-        was at the file's name is removed first (a link itself, never the file
-        it points to; a folder fails the call), and the file is created without
-        following a link. No temporary file and no rename: the callers above
-        use it for the files that are renamed into place afterwards.
-        whileSyncing as for XsaveFileKeepingBackups. */
+        writeCreatedFile. Whatever was at the file's name is removed first (a
+        link itself, never the file it points to; a folder fails the call),
+        and the file is created without following a link. No temporary file
+        and no rename: for a file written in place (the log). Creates a
+        missing parent folder. */
     bool XwriteWholeFile (const juce::File& file,
                           const std::function<bool (juce::OutputStream&)>& writeContent,
                           bool ownerOnly, const std::function<void()>& whileSyncing = {});
+
+    /** Writes a file just created through writeContent and its own
+        descriptor, checks that every byte reached it and syncs it. False when
+        anything failed; the partial file is then removed (unless its name
+        leads elsewhere by then). whileSyncing as for XsaveFileKeepingBackups. */
+    bool writeCreatedFile (CreatedFile& file, const std::function<bool (juce::OutputStream&)>& writeContent,
+                           const std::function<void()>& whileSyncing = {});
 }

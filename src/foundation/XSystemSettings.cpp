@@ -209,6 +209,16 @@ juce::File XSystemSettings::XgetSystemDeviceFile() const
     return applicationDataFolder.isEmpty() ? juce::File() : juce::File (applicationDataFolder).getChildFile (Names::systemDeviceFile);
 }
 
+juce::File XSystemSettings::getOwnedFolderFor (const juce::File& file) const
+{
+    const auto dataFolder = applicationDataFolder;
+
+    if (juce::File::isAbsolutePath (dataFolder) && file.isAChildOf (juce::File (dataFolder)))
+        return juce::File (dataFolder);
+
+    return file.getParentDirectory();
+}
+
 bool XSystemSettings::XloadSettings()
 {
     const auto file = XgetSettingsFile();
@@ -389,7 +399,7 @@ bool XSystemSettings::XsaveSettings()
 {
     // A file of the data folder: a link in its place is replaced, never written through.
     const auto file = XgetSettingsFile();
-    const auto saved = XUtility::saveOwnedFile (file.getParentDirectory(), file, [this] (juce::OutputStream& stream)
+    const auto saved = XUtility::saveOwnedFile (getOwnedFolderFor (file), file, [this] (juce::OutputStream& stream)
     {
         return XUtility::XwriteXMLFileHeader (stream, XUtility::XXmlType::general)
             && XUtility::writeToStream (stream, "\n<", Names::settingsElement)
@@ -596,7 +606,7 @@ bool XSystemSettings::XsaveSystemDeviceXML()
 
         const auto file = XgetSystemDeviceFile();
 
-        return XUtility::saveOwnedFile (file.getParentDirectory(), file, [identity] (juce::OutputStream& stream)
+        return XUtility::saveOwnedFile (getOwnedFolderFor (file), file, [identity] (juce::OutputStream& stream)
         {
             return XUtility::XwriteXMLFileHeader (stream, XUtility::XXmlType::general)
                 && XUtility::writeToStream (stream, "\n<", Names::deviceElement)

@@ -134,6 +134,12 @@ public:
     juce::File XgetSettingsFile() const;
     juce::File XgetSystemDeviceFile() const;
 
+    /** The folder the application owns that bounds a save of the file
+        (XUtility::saveOwnedFile): the application data folder when the file
+        is spelled inside it, so that a link anywhere on the way below it is
+        refused; else the file's own folder. Any thread. */
+    juce::File getOwnedFolderFor (const juce::File& file) const;
+
     //==============================================================================
     // Run-time facts, never stored.
     bool webBrowserEnabled = false;

@@ -1,5 +1,6 @@
 #include "foundation/XZipHelpers.h"
 #include "foundation/XFileSaving.h"
+#include "foundation/XSystemSettings.h"
 #include "foundation/XZipArchiveCheck.h"
 
 #include <memory>
@@ -78,7 +79,9 @@ namespace
             if (! archive.getParentDirectory().isDirectory())
                 return false;
 
-            return saveOwnedFile (archive.getParentDirectory(), archive, [&] (juce::OutputStream& out)
+            const auto ownedFolder = XSystemSettings::XgetSystemSettings().getOwnedFolderFor (archive);
+
+            return saveOwnedFile (ownedFolder, archive, [&] (juce::OutputStream& out)
             {
                 return writeOneEntry (out, std::move (source), sourceFile, entryName);
             });

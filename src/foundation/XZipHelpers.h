@@ -17,7 +17,7 @@
     damaged, holds an entry name that is not UTF-8, or declares sizes its
     bytes cannot give.
 
-    Stateless; any thread. Nothing logs, and every exception raised inside is
+    Stateless (XzipFile reads where the data folder is); any thread. Nothing logs, and every exception raised inside is
     caught and reported as false.
 */
 namespace XUtility
@@ -28,8 +28,10 @@ namespace XUtility
         False for an empty archive path, a source that is missing or a folder,
         an archive that cannot be created, or a failed read or write. A linked
         source is stored with the content it links to. The archives are work
-        files of the application's own (saveOwnedFile): a link at the archive's
-        path is replaced by the archive, never written through. */
+        files of the application's own (saveOwnedFile, bounded by
+        XSystemSettings::getOwnedFolderFor): a link at the archive's path is
+        replaced by the archive, never written through, and a linked folder
+        on the way below the data folder fails the write. */
     bool XzipFile (const juce::String& archivePath, const juce::File& sourceFile);
 
     /** An archive as XzipFile writes, built in memory, with the entry named

@@ -56,7 +56,9 @@ public:
 
     Thread: the message thread, or a thread holding the message-manager lock.
     Owned by its container (or by whoever made it); owns none of the objects
-    it refers to. Failures are a false or null result with a log line.
+    it refers to. Whoever only shows it (the property sheet) holds it by a
+    juce::WeakReference, which is cleared as the component part goes.
+    Failures are a false or null result with a log line.
 */
 class XComponent : public XBaseObject,
                    public juce::ChangeBroadcaster,
@@ -222,5 +224,6 @@ private:
     bool nonEditable = false;
     ReentrantListenerList<XComponentDestroyedListener> destroyedListeners;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (XComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XComponent)
 };

@@ -337,28 +337,29 @@ bool XDSPTavrinNetlist::XwriteToCacheFile() const
     }
 
     const auto pathText = applicationDataPathText (juce::String (deviceID) + cacheFileSuffix);
-    const auto file = getCacheFile();
 
-    // A link in the file's place goes too (the link itself, never the file it leads to).
-    if ((file.exists() || file.isSymbolicLink()) && ! file.deleteFile())
+    // The old cache stays until the new one is whole: the save replaces it in
+    // one step (a link in its place is replaced, never followed).
+    const auto outcome = DataHolderFiles::writeCacheFile (getCacheFile(), [this] (juce::OutputStream& stream)
     {
-        logError (origin + "error removing old netlist File:" + pathText);
-        return false;
+        return netlistSize == 0 || stream.write (buffer.getData(), netlistSize);
+    });
+
+    switch (outcome)
+    {
+        case DataHolderFiles::WriteOutcome::written:
+            return true;
+
+        case DataHolderFiles::WriteOutcome::oldFileInTheWay:
+            logError (origin + "error removing old netlist File:" + pathText);
+            return false;
+
+        case DataHolderFiles::WriteOutcome::writeFailed:
+            break;
     }
 
-    const auto written = file != juce::File()
-                      && DataHolderFiles::saveDataFolderFile (file, [this] (juce::OutputStream& stream)
-                         {
-                             return netlistSize == 0 || stream.write (buffer.getData(), netlistSize);
-                         });
-
-    if (! written)
-    {
-        logError (origin + "error writing netlist File:" + pathText);
-        return false;
-    }
-
-    return true;
+    logError (origin + "error writing netlist File:" + pathText);
+    return false;
 }
 
 bool XDSPTavrinNetlist::XloadFromCacheFile()

@@ -103,10 +103,11 @@ public:
     void XgenerateHash();
     juce::String XgetHash() const                               { return netlistHash; }
 
-    /** Writes the cache file through a temporary sibling, after deleting the
-        previous one (a link in its place too, never written through). False,
-        with a line, for device ID 0, an old file that cannot be removed or a
-        write that fails. */
+    /** Writes the cache file through a temporary sibling, which replaces the
+        previous one only once it is whole (a link in its place is replaced,
+        never written through): a write that fails leaves the previous cache
+        as it was. False, with a line, for device ID 0, a folder in the file's
+        place ("error removing old netlist File:") or a write that fails. */
     bool XwriteToCacheFile() const;
 
     /** Allocates the buffer for the core count, then reads the cache file into

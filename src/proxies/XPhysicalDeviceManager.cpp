@@ -814,7 +814,7 @@ bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list,
 
     enum class Failure { notOpened, none, header, footer } failure = Failure::notOpened;
 
-    const bool saved = XUtility::saveOwnedFile (target.getParentDirectory(), target,
+    const bool saved = XUtility::saveOwnedFile (XSystemSettings::XgetSystemSettings().getOwnedFolderFor (target), target,
                                                 [&elements, &failure] (juce::OutputStream& out)
     {
         failure = Failure::none;
@@ -839,7 +839,7 @@ bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list,
     if (saved)
         return true;
 
-    // The temporary file could not be made (a folder in its place, a read-only folder).
+    // The temporary file could not be made (a read-only or full folder, a place refused).
     if (failure == Failure::notOpened)
         logError ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file");
     else if (failure == Failure::header)

@@ -21,6 +21,7 @@
 #include "text/XTextTables.h"
 
 #include "XLogCapture.h"
+#include "XSaveTemporaries.h"
 #include "XRackProjectBuilder.h"
 
 #include <atomic>
@@ -207,7 +208,7 @@ TEST_F (ConsoleProject, SavingOntoAFifoIsRefusedWithTheSaveFailedWarningAndLeave
     struct stat status {};
     ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &status), 0);
     EXPECT_TRUE (S_ISFIFO (status.st_mode)) << "it was replaced";
-    EXPECT_FALSE (target.getSiblingFile ("temp_pipe.pjxml").exists());
+    EXPECT_TRUE (XSaveTemporaries::besides (target).isEmpty());
     EXPECT_TRUE (console->getProject()->XgetProjectFilePath().isEmpty());
 }
 

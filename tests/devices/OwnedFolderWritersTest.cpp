@@ -1,9 +1,12 @@
 // Every writer of a folder the application owns (the data folder's lists,
 // caches and work files, a unit's site), met with a link in the file's place
-// leading to a file the user keeps, a dangling link as its temporary
-// sibling, and where the file lies in a sub-folder a link in that folder's
-// place: what the links lead to is never written, and the write either puts
-// a regular file in place of the link or fails with a line naming the path.
+// leading to a file the user keeps, a dangling link where its temporary file
+// once went ("temp_" and its name), and where the file lies in a sub-folder a
+// link in that folder's place: what the links lead to is never written, and
+// the write either puts a regular file in place of the link or fails with a
+// line naming the path. Writers that take the path they write are also given
+// one in a sub-folder of the data folder: the folder they are bounded by is
+// the data folder, not the file's own.
 
 #include "XConsoleTestObjects.h"
 #include "XFakeDeviceIdentity.h"
@@ -25,6 +28,7 @@
 #include "foundation/RegularFileReading.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XSystemSettings.h"
+#include "foundation/XZipHelpers.h"
 #include "model/XDefinitionLibraryManager.h"
 #include "model/XDravikRecoveryFirmware.h"
 #include "model/XGenericProtocolDefinitionLibrary.h"
@@ -46,7 +50,7 @@ namespace
         switch (attack)
         {
             case Attack::linkAtTheFile:         return "a link in the file's place";
-            case Attack::danglingTemporaryLink: return "a dangling link as its temporary file";
+            case Attack::danglingTemporaryLink: return "a dangling link where its temporary file once went";
             case Attack::linkedFolder:          return "a linked folder on the way";
         }
 
@@ -101,7 +105,7 @@ namespace
                     break;
 
                 case Attack::danglingTemporaryLink:
-                    placeLink (outside.getFolder().getChildFile ("made.txt"), XUtility::XgetTemporarySaveFile (target));
+                    placeLink (outside.getFolder().getChildFile ("made.txt"), target.getSiblingFile ("temp_" + target.getFileName()));
                     break;
 
                 case Attack::linkedFolder:
@@ -255,6 +259,50 @@ namespace
             EXPECT_TRUE (compiled.message.contains ("Error")) << bench.what() << ": the Load says nothing: " << compiled.message;
     }
 
+    /** The project's compiled control schematic saved to the path below the data folder. */
+    std::function<void (Bench&)> saveCompiledControlSchematic (const juce::String& path)
+    {
+        return [path] (Bench& bench)
+        {
+            XScopedClassRegistration schematics { "XControlSchematicContainer",
+                                                  makePlainCreator<XControlSchematicContainer>() };
+            auto schematic = createObjectAs<XControlSchematicContainer> (130022);
+            ASSERT_NE (schematic, nullptr);
+            juce::String hash, errorText;
+            int level = 0;
+            bench.lay();
+            bench.check (schematic->XsaveCompiledSchematic (dataFolder().getChildFile (path), hash, level, errorText));
+        };
+    }
+
+    /** A rack control device's file saved, as a push saves it, to the path below the data folder. */
+    std::function<void (Bench&)> savePanelDeviceFile (const juce::String& path)
+    {
+        return [path] (Bench& bench)
+        {
+            PanelDeviceBench panels;
+            auto* device = panels.add<XDravikControlDevice> (PanelDeviceTypes::control);
+            ASSERT_NE (device, nullptr);
+            bench.lay();
+            bench.check (device->XsaveDravikControlDeviceXML (dataFolder().getChildFile (path).getFullPathName()));
+        };
+    }
+
+    /** A push's generic-protocol file written at the path below the data folder and read into a panel
+        configuration; the answer is whether the configuration got it. */
+    std::function<void (Bench&)> attachPanelProtocolFile (const juce::String& path)
+    {
+        return [path] (Bench& bench)
+        {
+            PanelDeviceBench panels;
+            XHalvoranPanelConfig::Ptr configuration (new XHalvoranPanelConfig());
+            bench.lay();
+            PanelDeviceSupport::attachGenericProtocolFile ({ PanelDeviceTypes::protocolA }, dataFolder().getChildFile (path),
+                                                           *configuration);
+            bench.check (! configuration->getProtocolFile().isEmpty());
+        };
+    }
+
     std::vector<Writer> makeWriters()
     {
         auto& settings = XSystemSettings::XgetSystemSettings();
@@ -305,41 +353,27 @@ namespace
                   bench.lay();
                   bench.check (schedule->XcompileScheduler (hash, code, message));
               } },
-            { "compiled control schematic", "ProjectControlSchematic.xml", {}, true, [] (Bench& bench)
+            { "compiled control schematic", "ProjectControlSchematic.xml", {}, true,
+              saveCompiledControlSchematic ("ProjectControlSchematic.xml") },
+            { "compiled control schematic in a sub-folder", "work/ProjectControlSchematic.xml", "work", true,
+              saveCompiledControlSchematic ("work/ProjectControlSchematic.xml") },
+            { "archive in a sub-folder", "work/recovery.zip", "work", true, [] (Bench& bench)
               {
-                  XScopedClassRegistration schematics { "XControlSchematicContainer",
-                                                        makePlainCreator<XControlSchematicContainer>() };
-                  auto schematic = createObjectAs<XControlSchematicContainer> (130022);
-                  ASSERT_NE (schematic, nullptr);
-                  juce::String hash, errorText;
-                  int level = 0;
+                  XTemporaryFolder source;
+                  const auto image = source.writeFile ("recovery.xfw", "image");
                   bench.lay();
-                  bench.check (schematic->XsaveCompiledSchematic (dataFolder()
-                                                                      .getChildFile ("ProjectControlSchematic.xml"),
-                                                                  hash, level, errorText));
+                  bench.check (XUtility::XzipFile (dataFolder().getChildFile ("work/recovery.zip").getFullPathName(), image));
               } },
             { "schematic work file", "temp_Schematic.xml", {}, true, saveDesignWorkFile },
             { "design work file of a compile", workFileName (panelUnit, "Schematic.xml"), {}, true, saveDesignWorkFile },
             { "panel device file of a push", workFileName (panelUnit, "DravikControlDevice.xml"), {}, true,
-              [] (Bench& bench)
-              {
-                  PanelDeviceBench panels;
-                  auto* device = panels.add<XDravikControlDevice> (PanelDeviceTypes::control);
-                  ASSERT_NE (device, nullptr);
-                  const auto workFile = PanelDeviceSupport::getWorkFile (panelUnit, "DravikControlDevice.xml");
-                  bench.lay();
-                  bench.check (device->XsaveDravikControlDeviceXML (workFile.getFullPathName()));
-              } },
+              savePanelDeviceFile (workFileName (panelUnit, "DravikControlDevice.xml")) },
+            { "panel device file in a sub-folder", "work/" + workFileName (panelUnit, "DravikControlDevice.xml"), "work",
+              true, savePanelDeviceFile ("work/" + workFileName (panelUnit, "DravikControlDevice.xml")) },
             { "panel protocol file of a push", workFileName (panelUnit, "ControlGenericProtocol.xml"), {}, false,
-              [] (Bench& bench)
-              {
-                  PanelDeviceBench panels;
-                  XHalvoranPanelConfig::Ptr configuration (new XHalvoranPanelConfig());
-                  const auto workFile = PanelDeviceSupport::getWorkFile (panelUnit, "ControlGenericProtocol.xml");
-                  bench.lay();
-                  PanelDeviceSupport::attachGenericProtocolFile ({ PanelDeviceTypes::protocolA }, workFile, *configuration);
-                  bench.check (true);
-              } },
+              attachPanelProtocolFile (workFileName (panelUnit, "ControlGenericProtocol.xml")) },
+            { "panel protocol file in a sub-folder", "work/" + workFileName (panelUnit, "ControlGenericProtocol.xml"), "work",
+              false, attachPanelProtocolFile ("work/" + workFileName (panelUnit, "ControlGenericProtocol.xml")) },
             { "console panel file of a push", workFileName (panelUnit, "PanelDevice.xml"), {}, false, [] (Bench& bench)
               {
                   ConsoleTestObjects::ConsoleFixture fixture;

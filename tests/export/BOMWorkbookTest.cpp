@@ -1,4 +1,5 @@
 #include "WorkbookTestSupport.h"
+#include "XSaveTemporaries.h"
 #include "XScopedWorkbookTemplate.h"
 #include "export/XBOMWorkbookRows.h"
 #include "export/XMSExcelBOMDocWriter.h"
@@ -278,7 +279,7 @@ TEST_F (BOMWorkbook, FailedGenerationKeepsTheOldWorkbook)
         { "cable sheet not writable", [&] { workingFolder.getChildFile (cableSheet).deleteFile();
                                             workingFolder.getChildFile (juce::String (cableSheet) + "/x").create(); },
           "XMSExcelBOMDocWriter::XgenerateBOMExcelFile: cannot create cable file" },
-        { "target not replaceable", [&] { XUtility::XgetTemporarySaveFile (target).getChildFile ("x").create(); }, {} },
+        { "target not replaceable", [&] { target.setReadOnly (true); }, {} },
     };
 
     for (const auto& c : cases)
@@ -292,6 +293,7 @@ TEST_F (BOMWorkbook, FailedGenerationKeepsTheOldWorkbook)
         EXPECT_FALSE (XMSExcelBOMDocWriter::XgenerateBOMExcelFile (target.getFullPathName())) << c.name;
         EXPECT_EQ (target.loadFileAsString(), "the previous workbook") << c.name;
         EXPECT_EQ (caseLog.getMessages(), c.message.isEmpty() ? juce::StringArray() : juce::StringArray (c.message)) << c.name;
-        XUtility::XgetTemporarySaveFile (target).deleteRecursively();
+        target.setReadOnly (false);
+        XSaveTemporaries::removeBesides (target);
     }
 }

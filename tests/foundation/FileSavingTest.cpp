@@ -2,6 +2,7 @@
 #include "foundation/XLog.h"
 #include "XLimitedWriting.h"
 #include "XLogCapture.h"
+#include "XSaveTemporaries.h"
 #include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,16 @@ namespace
         const std::lock_guard<std::mutex> lock (syncLock);
         syncs.push_back ({ pathOfHandle (handle), XTemporaryFolder::readFile (watchedTarget) });
     }
+
+    /** Each way to save a file, the owned folder given to the one that takes it. */
+    using Save = std::function<bool (const juce::File& ownedFolder, const juce::File& target,
+                                     const std::function<bool (juce::OutputStream&)>& write)>;
+
+    const std::pair<const char*, Save> everySave[] = {
+        { "the user's save",       [] (const juce::File&, const juce::File& t, const auto& w) { return XUtility::XsaveFileAtomically (t, w); } },
+        { "the save with backups", [] (const juce::File&, const juce::File& t, const auto& w) { return XUtility::XsaveFileKeepingBackups (t, w); } },
+        { "the owned folder save", [] (const juce::File& f, const juce::File& t, const auto& w) { return XUtility::saveOwnedFile (f, t, w); } },
+    };
 }
 
 // Stands in for the C library's fsync in this test program: notes each call,
@@ -78,12 +89,45 @@ TEST (FileSaving, ReplacesTheTargetOnlyWhenTheWholeContentIsWritten)
 
     EXPECT_TRUE (XUtility::XsaveFileAtomically (target, write ("new", true)));
     EXPECT_EQ (target.loadFileAsString(), "new");
-    EXPECT_FALSE (XUtility::XgetTemporarySaveFile (target).exists());
+    EXPECT_TRUE (XSaveTemporaries::besides (target).isEmpty());
 
-    // A stale temporary file from an earlier failure does not leak into the next save.
-    ASSERT_TRUE (XUtility::XgetTemporarySaveFile (target).replaceWithText ("stale stale stale stale"));
+    // The temporary file of a save cut off earlier neither leaks into the next save nor is taken by it.
+    const auto stale = target.getSiblingFile ("temp_Data.xml.0badf00d");
+    ASSERT_TRUE (stale.replaceWithText ("stale stale stale stale"));
     EXPECT_TRUE (XUtility::XsaveFileAtomically (target, write ("fresh", true)));
     EXPECT_EQ (target.loadFileAsString(), "fresh");
+    EXPECT_EQ (stale.loadFileAsString(), "stale stale stale stale");
+    EXPECT_EQ (XSaveTemporaries::besides (target), juce::Array<juce::File> { stale });
+}
+
+TEST (FileSaving, TwoSavesOfOneTargetAtOnceEachWriteTheirOwnTemporaryFile)
+{
+    for (const auto& entry : everySave)
+    {
+        const auto* name = entry.first;
+        const auto& save = entry.second;
+        XTemporaryFolder folder;
+        const auto target = folder.getFolder().getChildFile ("Data.xml");
+        ASSERT_TRUE (target.replaceWithText ("old")) << name;
+
+        // The second save runs whole while the first is half-way through its content.
+        bool secondSaved = false;
+        const bool firstSaved = save (folder.getFolder(), target, [&] (juce::OutputStream& stream)
+        {
+            const bool firstHalf = stream.writeText ("first save, first half; ", false, false, nullptr);
+            secondSaved = save (folder.getFolder(), target, [] (juce::OutputStream& second)
+            {
+                return second.writeText ("second save", false, false, nullptr);
+            });
+            return firstHalf && stream.writeText ("first save, second half", false, false, nullptr);
+        });
+
+        EXPECT_TRUE (secondSaved) << name;
+        EXPECT_TRUE (firstSaved) << name;
+        EXPECT_EQ (target.loadFileAsString(), "first save, first half; first save, second half") << name
+            << ": the save that renamed last is whole";
+        EXPECT_TRUE (XSaveTemporaries::besides (target).isEmpty()) << name;
+    }
 }
 
 TEST (FileSaving, RefusesTargetsItCannotWrite)
@@ -95,9 +139,11 @@ TEST (FileSaving, RefusesTargetsItCannotWrite)
     EXPECT_FALSE (XUtility::XsaveFileAtomically (juce::File(), write));
     EXPECT_FALSE (XUtility::XsaveFileAtomically (folder.getFolder(), write)) << "a folder is not a file";
 
-    ASSERT_TRUE (XUtility::XgetTemporarySaveFile (target).createDirectory());
-    EXPECT_FALSE (XUtility::XsaveFileAtomically (target, write));
-    EXPECT_FALSE (target.exists());
+    // No temporary file can be made where the target's folder is a file.
+    const auto underAFile = folder.getFolder().getChildFile ("file/Data.xml");
+    ASSERT_TRUE (underAFile.getParentDirectory().replaceWithText ("a file"));
+    EXPECT_FALSE (XUtility::XsaveFileAtomically (underAFile, write));
+    EXPECT_EQ (underAFile.getParentDirectory().loadFileAsString(), "a file");
 
     const auto nested = folder.getFolder().getChildFile ("new/sub/Data.xml");
     EXPECT_TRUE (XUtility::XsaveFileAtomically (nested, write)) << "missing parent folders are created";
@@ -141,7 +187,7 @@ TEST (FileSaving, ATargetThatIsAFifoOrADeviceIsRefusedAtOnceWithNoTemporaryFile)
             struct stat status {};
             ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &status), 0) << name;
             EXPECT_FALSE (S_ISREG (status.st_mode)) << name << ": it was replaced";
-            EXPECT_FALSE (XUtility::XgetTemporarySaveFile (target).exists()) << name;
+            EXPECT_TRUE (XSaveTemporaries::besides (target).isEmpty()) << name;
             EXPECT_FALSE (juce::File (target.getFullPathName() + "_Backup_1").exists()) << name;
         }
     }
@@ -158,7 +204,7 @@ TEST (FileSaving, LeavesAWriteProtectedTargetAsItWas)
 
     EXPECT_FALSE (XUtility::XsaveFileAtomically (target, write));
     EXPECT_EQ (target.loadFileAsString(), "protected");
-    EXPECT_EQ (XUtility::XgetTemporarySaveFile (target).loadFileAsString(), "new") << "the content waits in the temporary file";
+    EXPECT_EQ (XSaveTemporaries::theOneBeside (target).loadFileAsString(), "new") << "the content waits in the temporary file";
 
     ASSERT_TRUE (target.setReadOnly (false));
     EXPECT_TRUE (XUtility::XsaveFileAtomically (target, write));
@@ -170,7 +216,7 @@ TEST (FileSaving, SyncsTheContentBeforeTheRenameAndTheFolderAfterIt)
     XTemporaryFolder folder;
     const auto canonicalFolder = std::filesystem::canonical (folder.path());
     const auto target = canonicalFolder / "Data.xml";
-    const auto temporary = canonicalFolder / "temp_Data.xml";
+    const auto temporaryPrefix = (canonicalFolder / "temp_Data.xml").string();
     ASSERT_TRUE (juce::File (target.string()).replaceWithText ("old"));
 
     {
@@ -195,7 +241,7 @@ TEST (FileSaving, SyncsTheContentBeforeTheRenameAndTheFolderAfterIt)
 
     for (int i = 0; i < (int) syncs.size(); ++i)
     {
-        if (syncs[(size_t) i].path == temporary.string() && syncs[(size_t) i].targetContent == "old")
+        if (syncs[(size_t) i].path.rfind (temporaryPrefix, 0) == 0 && syncs[(size_t) i].targetContent == "old")
             lastContentSync = i;
 
         if (syncs[(size_t) i].path == canonicalFolder.string() && syncs[(size_t) i].targetContent == "new")
@@ -210,7 +256,6 @@ TEST (FileSaving, AnOwnerOnlySaveIsNeverReadableByOthers)
 {
     XTemporaryFolder folder;
     const auto target = folder.getFolder().getChildFile ("sub").getChildFile ("Secret.xml");
-    const auto temp = XUtility::XgetTemporarySaveFile (target);
 
     const auto modeOf = [] (const juce::File& file)
     {
@@ -224,7 +269,7 @@ TEST (FileSaving, AnOwnerOnlySaveIsNeverReadableByOthers)
 
     EXPECT_TRUE (XUtility::XsaveFileAtomically (target, [&] (juce::OutputStream& stream)
     {
-        modeWhileWriting = modeOf (temp);
+        modeWhileWriting = modeOf (XSaveTemporaries::theOneBeside (target));
         return stream.writeText ("secret", false, false, nullptr);
     }, true));
 
@@ -428,7 +473,7 @@ TEST (FileSaving, TheNewestBackupIsTheReplacedFileItselfUnlessTheFileHasASecondN
             EXPECT_EQ (statOf (versions.secondName()).st_ino, old.st_ino) << c.name;
         }
 
-        EXPECT_FALSE (XUtility::XgetTemporarySaveFile (versions.backup (1)).exists()) << c.name;
+        EXPECT_TRUE (XSaveTemporaries::besides (versions.backup (1)).isEmpty()) << c.name;
     }
 }
 
@@ -519,7 +564,6 @@ TEST (FileSaving, ContentThatFailsCostsNoVersionWhileOrAfterTheBackupIsCopied)
         const SavedVersions versions (folder.getFolder(), fileSize, c.withSecondName);
         ASSERT_EQ (versions.secondName().existsAsFile(), c.withSecondName) << c.name;
         const auto before = listFolder (folder.getFolder());
-        const auto pendingCopy = XUtility::XgetTemporarySaveFile (versions.backup (1));
         bool copySeen = false;
 
         const bool saved = XUtility::XsaveFileKeepingBackups (versions.target(), [&] (juce::OutputStream& stream)
@@ -532,7 +576,7 @@ TEST (FileSaving, ContentThatFailsCostsNoVersionWhileOrAfterTheBackupIsCopied)
 
                 while (! copySeen && juce::Time::getMillisecondCounter() < deadline)
                 {
-                    copySeen = pendingCopy.getSize() == fileSize;
+                    copySeen = XSaveTemporaries::theOneBeside (versions.backup (1)).getSize() == fileSize;
                     juce::Thread::sleep (1);
                 }
             }
@@ -640,9 +684,10 @@ namespace
     };
 
     const auto writeNew = [] (juce::OutputStream& stream) { return stream.writeText ("new", false, false, nullptr); };
+
 }
 
-TEST (FileSaving, TheTemporaryFileIsNeverCreatedThroughALink)
+TEST (FileSaving, TheTemporaryFileIsNeverCreatedThroughALinkNorTakesOneLaidBesideTheTarget)
 {
     struct Case
     {
@@ -656,28 +701,50 @@ TEST (FileSaving, TheTemporaryFileIsNeverCreatedThroughALink)
         { "a link to a file",       "../outside/kept.txt" },
     };
 
-    using Save = std::function<bool (const juce::File& folder, const juce::File& target)>;
-
-    const std::pair<const char*, Save> saves[] = {
-        { "the user's save",       [] (const juce::File&, const juce::File& t) { return XUtility::XsaveFileAtomically (t, writeNew); } },
-        { "the save with backups", [] (const juce::File&, const juce::File& t) { return XUtility::XsaveFileKeepingBackups (t, writeNew); } },
-        { "the owned folder save", [] (const juce::File& f, const juce::File& t) { return XUtility::saveOwnedFile (f, t, writeNew); } },
-    };
-
-    for (const auto& [saveName, save] : saves)
+    for (const auto& [saveName, save] : everySave)
     {
         for (const auto& c : cases)
         {
             OwnedAndOutside folders;
             const auto target = folders.owned.getChildFile ("Data.xml");
+            const auto laid = folders.owned.getChildFile ("temp_Data.xml");
             folders.link (c.linkTarget, "owned/temp_Data.xml");
 
-            EXPECT_TRUE (save (folders.owned, target)) << saveName << ", " << c.name;
+            EXPECT_TRUE (save (folders.owned, target, writeNew)) << saveName << ", " << c.name;
             EXPECT_EQ (target.loadFileAsString(), "new") << saveName << ", " << c.name;
             EXPECT_EQ (folders.list ("outside"), folders.outsideBefore) << saveName << ", " << c.name;
-            EXPECT_FALSE (XUtility::XgetTemporarySaveFile (target).isSymbolicLink()) << saveName << ", " << c.name;
-            EXPECT_FALSE (XUtility::XgetTemporarySaveFile (target).exists()) << saveName << ", " << c.name;
+            EXPECT_TRUE (laid.isSymbolicLink()) << saveName << ", " << c.name << ": what someone else laid there stays";
+            EXPECT_EQ (XSaveTemporaries::besides (target), juce::Array<juce::File> { laid }) << saveName << ", " << c.name;
         }
+    }
+}
+
+TEST (FileSaving, ALinkSwappedInForTheTemporaryFileWhileItIsWrittenIsNeitherWrittenNorRenamed)
+{
+    // The same length as the content, so that nothing but the file's identity tells them apart.
+    const juce::String content ("new content, 16b");
+    ASSERT_EQ (content.length(), juce::String ("kept by the user").length());
+
+    for (const auto& [saveName, save] : everySave)
+    {
+        OwnedAndOutside folders;
+        const auto target = folders.owned.getChildFile ("Data.xml");
+        ASSERT_TRUE (target.replaceWithText ("old"));
+        bool swapped = false;
+
+        const bool saved = save (folders.owned, target, [&] (juce::OutputStream& stream)
+        {
+            const auto temporary = XSaveTemporaries::theOneBeside (target);
+            swapped = temporary.deleteFile()
+                   && ::symlink ("../outside/kept.txt", temporary.getFullPathName().toRawUTF8()) == 0;
+            return stream.writeText (content, false, false, nullptr);
+        });
+
+        ASSERT_TRUE (swapped) << saveName;
+        EXPECT_FALSE (saved) << saveName;
+        EXPECT_FALSE (target.isSymbolicLink()) << saveName << ": the link was renamed over the target";
+        EXPECT_EQ (target.loadFileAsString(), "old") << saveName;
+        EXPECT_EQ (folders.list ("outside"), folders.outsideBefore) << saveName;
     }
 }
 
@@ -710,7 +777,7 @@ TEST (OwnedFileSaving, ALinkAtTheTargetIsReplacedByTheFileAndWhatItLeadsToIsNotW
             EXPECT_EQ (target.loadFileAsString(), "new") << c.name;
             EXPECT_EQ (folders.list ("outside"), folders.outsideBefore) << c.name;
             EXPECT_EQ (folders.list ("owned/other"), folders.otherBefore) << c.name;
-            EXPECT_FALSE (XUtility::XgetTemporarySaveFile (target).exists()) << c.name;
+            EXPECT_TRUE (XSaveTemporaries::besides (target).isEmpty()) << c.name;
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "XFakeDeviceIdentity.h"
 #include "XFakeLookAndFeel.h"
 #include "XLogCapture.h"
+#include "XSaveTemporaries.h"
 #include "foundation/XFileSaving.h"
 #include "foundation/XSystemSettings.h"
 #include "XLogCapture.h"
@@ -92,7 +93,7 @@ TEST_F (SystemSettings, SaveWritesTheFrameAndAttributesInOrder)
           "\n</SYSTEM_SETTINGS>\n</TAVRIN>";
 
     EXPECT_EQ (fileText (settings.XgetSettingsFile()), expected);
-    EXPECT_FALSE (XUtility::XgetTemporarySaveFile (settings.XgetSettingsFile()).exists());
+    EXPECT_TRUE (XSaveTemporaries::besides (settings.XgetSettingsFile()).isEmpty());
 }
 
 TEST_F (SystemSettings, TheFileHoldingTheAccessCodeIsTheOwnersAlone)
@@ -455,8 +456,8 @@ TEST_F (SystemSettings, AFailedSaveKeepsTheOldFileAndTheChangedFlag)
     ASSERT_TRUE (settings.XsaveSettings());
     const auto before = fileText (settings.XgetSettingsFile());
 
-    // A folder where the temporary file should go makes the save fail before anything is replaced.
-    ASSERT_TRUE (XUtility::XgetTemporarySaveFile (settings.XgetSettingsFile()).createDirectory());
+    // A write-protected file makes the save fail before anything is replaced.
+    ASSERT_TRUE (settings.XgetSettingsFile().setReadOnly (true));
     settings.region = 7;
     settings.changed = true;
 

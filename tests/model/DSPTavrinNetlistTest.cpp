@@ -5,7 +5,10 @@
 #include "foundation/RegularFileReading.h"
 #include "foundation/XLog.h"
 #include "foundation/XSystemSettings.h"
+#include "XLimitedWriting.h"
 #include "XNetlistTestHelpers.h"
+#include "XSaveTemporaries.h"
+#include "XTemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -664,17 +667,51 @@ TEST_F (CacheFileTest, AFileThatCannotBeOpenedIsRefusedBeforeAnythingIsRead)
     EXPECT_EQ (netlist->getIDTable(), table);
 }
 
-TEST_F (CacheFileTest, AFailedWriteAnswersFalseAndNamesThePath)
+TEST_F (CacheFileTest, AFailedWriteAnswersFalseNamesThePathAndKeepsTheOldCache)
 {
     auto netlist = makeFilledRack (47, 1);
+    const auto cache = folder.getFile ("47_Netlist.dat");
+    ASSERT_TRUE (cache.replaceWithText ("the previous cache"));
 
-    // The temporary file cannot be made where a folder of its name stands.
-    folder.getFile ("temp_47_Netlist.dat").createDirectory();
+    // A write-protected file is not replaced: the new content stays in its temporary file.
+    ASSERT_TRUE (cache.setReadOnly (true));
 
     XLogCapture log (XUtility::XlogError);
     EXPECT_FALSE (netlist->XwriteToCacheFile());
     EXPECT_EQ (log.getMessages(), juce::StringArray ("XDSPTavrinNetlist->XwriteToCacheFile: error writing netlist File:" + cachePath (47)));
-    EXPECT_FALSE (folder.getFile ("47_Netlist.dat").exists());
+    EXPECT_EQ (cache.loadFileAsString(), "the previous cache");
+}
+
+TEST_F (CacheFileTest, AWriteThatFailsHalfWayKeepsTheOldCache)
+{
+    auto netlist = makeFilledRack (49, 1);
+    ASSERT_TRUE (netlist->XwriteToCacheFile());
+    const auto cache = folder.getFile ("49_Netlist.dat");
+    const auto before = XTemporaryFolder::readFile (cache.getFullPathName().toStdString());
+    constexpr juce::int64 limit = 1024;
+    ASSERT_GT ((juce::int64) before.size(), limit);
+
+    // A file-size limit below the netlist's size fails the write half-way, as a full disk would.
+    const auto outcome = XLimitedWriting::run (XLimitedWriting::Limit::fileSizeLimit, folder.getFolder(), limit, [&]
+    {
+        std::string problems;
+
+        if (netlist->XwriteToCacheFile())
+            problems += "a write past the limit answered true\n";
+
+        if (XTemporaryFolder::readFile (cache.getFullPathName().toStdString()) != before)
+            problems += "the old cache was not kept\n";
+
+        if (! XSaveTemporaries::besides (cache).isEmpty())
+            problems += "the partial temporary file was left\n";
+
+        return problems;
+    });
+
+    if (! outcome.ran)
+        GTEST_SKIP() << outcome.skipReason;
+
+    EXPECT_EQ (outcome.problems, "");
 }
 
 TEST_F (CacheFileTest, AnOldFileThatCannotBeRemovedStopsTheWrite)
@@ -685,7 +722,8 @@ TEST_F (CacheFileTest, AnOldFileThatCannotBeRemovedStopsTheWrite)
     XLogCapture log (XUtility::XlogError);
     EXPECT_FALSE (netlist->XwriteToCacheFile());
     EXPECT_EQ (log.getMessages(), juce::StringArray ("XDSPTavrinNetlist->XwriteToCacheFile: error removing old netlist File:" + cachePath (48)));
-    EXPECT_FALSE (folder.getFile ("temp_48_Netlist.dat").exists());
+    EXPECT_TRUE (XSaveTemporaries::besides (folder.getFile ("48_Netlist.dat")).isEmpty());
+    EXPECT_TRUE (folder.getFile ("48_Netlist.dat").getChildFile ("inside").existsAsFile());
 }
 
 TEST_F (CacheFileTest, TheDeviceIDIsWrittenAsAnUnsignedNumber)

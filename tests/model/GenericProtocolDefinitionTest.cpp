@@ -3,6 +3,7 @@
 #include "XDefinitionTestDocuments.h"
 #include "XLogCapture.h"
 #include "XRefusingOutputStream.h"
+#include "XSaveTemporaries.h"
 #include "XSettingsSandbox.h"
 
 #include "foundation/XFileSaving.h"
@@ -12,6 +13,8 @@
 #include "protocol/XGenericFieldBuffer.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -82,7 +85,7 @@ namespace
                                                         .getChildFile (XDefinitionLibraryManager::XcustomProtocolFileName);
         }
 
-        juce::File temporaryFile() const    { return XUtility::XgetTemporarySaveFile (customFile); }
+        juce::File temporaryFile() const    { return XSaveTemporaries::theOneBeside (customFile); }
 
         std::unique_ptr<XSettingsSandbox> sandbox;
         juce::File customFile;
@@ -421,7 +424,7 @@ TEST (GenericProtocolLibrary, TheCustomFileHoldsTheCustomProtocolsAndReadsBackEq
 
     ASSERT_TRUE (loaded.library.XupdateCustomGenericProtocolXML());
     EXPECT_TRUE (log.getMessages().isEmpty()) << log.getMessages().joinIntoString ("\n");
-    EXPECT_FALSE (sandbox.temporaryFile().exists());
+    EXPECT_TRUE (XSaveTemporaries::besides (sandbox.customFile).isEmpty());
 
     EXPECT_EQ (sandbox.customFile.loadFileAsString(),
                fileHeaderText() + "\n<LIBRARY>\n" + exported (loaded.get (2500001)) + exported (loaded.get (2500003))
@@ -467,13 +470,20 @@ TEST (GenericProtocolLibrary, AFailedSaveNamesItsCauseAndKeepsThePreviousFile)
         const char* name;
         std::function<void (CustomFileSandbox&, LoadedLibrary&)> prepare;
         const char* message;
+        bool placeRefused = false;     // the save names the link it refused first
     };
 
     const Case cases[] =
     {
-        { "the temporary file's place is a folder",
-          [] (CustomFileSandbox& s, LoadedLibrary&) { s.temporaryFile().createDirectory(); },
-          "Error creating temp file" },
+        { "the file's folder is a link, where no temporary file may be made",
+          [] (CustomFileSandbox& s, LoadedLibrary&)
+          {
+              const auto configFolder = s.customFile.getParentDirectory();
+              const auto elsewhere = configFolder.getSiblingFile ("ConfigXML elsewhere");
+              ASSERT_TRUE (configFolder.moveFileTo (elsewhere));
+              std::filesystem::create_symlink (elsewhere.getFileName().toStdString(), configFolder.getFullPathName().toStdString());
+          },
+          "Error creating temp file", true },
         { "no application data folder",
           [] (CustomFileSandbox&, LoadedLibrary&) { XSystemSettings::XgetSystemSettings().applicationDataFolder = {}; },
           "Error creating temp file" },
@@ -498,9 +508,17 @@ TEST (GenericProtocolLibrary, AFailedSaveNamesItsCauseAndKeepsThePreviousFile)
         ASSERT_TRUE (sandbox.customFile.replaceWithText ("previous"));
         c.prepare (sandbox, loaded);
 
+        juce::StringArray expected;
+
+        if (c.placeRefused)
+            expected.add ("XUtility::saveOwnedFile: " + sandbox.customFile.getParentDirectory().getFullPathName()
+                          + " is a symbolic link. " + sandbox.customFile.getFullPathName() + " not saved");
+
+        expected.add (updatePrefix + c.message);
+
         XLogCapture log (XUtility::XlogError);
         EXPECT_FALSE (loaded.library.XupdateCustomGenericProtocolXML()) << c.name;
-        EXPECT_EQ (log.getMessages(), juce::StringArray (updatePrefix + c.message)) << c.name;
+        EXPECT_EQ (log.getMessages(), expected) << c.name << ": " << log.getMessages().joinIntoString ("\n");
         EXPECT_EQ (sandbox.customFile.loadFileAsString(), "previous") << c.name;
         XSystemSettings::XgetSystemSettings().applicationDataFolder = folder;
     }

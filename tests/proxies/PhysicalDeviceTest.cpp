@@ -31,6 +31,7 @@
 
 #include "XFakeDanteProxyRequests.h"
 #include "XLogCapture.h"
+#include "XSaveTemporaries.h"
 #include "XMessageLoop.h"
 #include "XNestedXml.h"
 #include "XSettingsSandbox.h"
@@ -488,7 +489,7 @@ TEST_F (PhysicalDevices, TheListHoldsEveryDeviceInBucketOrderOwnerOnly)
     ASSERT_GE (bridgeAt, 0);
     EXPECT_GT (dspAt, bridgeAt);
     EXPECT_FALSE (text.contains ("<DEVICE_DANTE"));
-    EXPECT_FALSE (listFile().getSiblingFile ("temp_Devices.xml").exists());
+    EXPECT_TRUE (XSaveTemporaries::besides (listFile()).isEmpty());
 
     struct stat info {};
     ASSERT_EQ (::stat (listFile().getFullPathName().toRawUTF8(), &info), 0);
@@ -1017,9 +1018,7 @@ TEST_F (PhysicalDevices, AListFileThatIsAFolderIsLoggedOnceWithTheReasonNotAtEve
 TEST_F (PhysicalDevices, AListThatCannotBeWrittenIsLoggedAndTheOldOneKept)
 {
     listFile().replaceWithText ("old list");
-    const auto blocker = listFile().getSiblingFile ("temp_Devices.xml");
-    ASSERT_TRUE (blocker.createDirectory());
-    ASSERT_TRUE (blocker.getChildFile ("inside").replaceWithText ("x"));
+    ASSERT_TRUE (listFile().setReadOnly (true));
 
     auto bridge = hold (makeBridge (106));
     XLogCapture log;
@@ -1028,8 +1027,8 @@ TEST_F (PhysicalDevices, AListThatCannotBeWrittenIsLoggedAndTheOldOneKept)
     manager->waitForListWrites();
 
     EXPECT_NE (manager->findDevice (106), nullptr);
-    EXPECT_TRUE (log.hasMessage ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file"))
+    EXPECT_TRUE (log.hasMessage ("XPhysicalDeviceManager::xupdateDeviceListXML: Error copying temp file to device file"))
         << log.getMessages().joinIntoString ("\n");
     EXPECT_EQ (listFile().loadFileAsString(), "old list");
-    blocker.deleteRecursively();
+    ASSERT_TRUE (listFile().setReadOnly (false));
 }

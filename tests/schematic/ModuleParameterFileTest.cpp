@@ -3,6 +3,7 @@
 
 #include "XSchematicTestObjects.h"
 #include "XLogCapture.h"
+#include "XSaveTemporaries.h"
 #include "XScopedShippedDefinitions.h"
 #include "XTemporaryFolder.h"
 
@@ -66,7 +67,7 @@ TEST (ModuleParameterFile, TheExportWritesTheModuleKindAndItsCurrentValues)
                + values.toString()
                + "\n</DSP_PARAMETER>\n</TAVRIN>");
     EXPECT_TRUE (values.toString().contains ("<DSP_V MT=\"2\" C=\"0\" A=\"0\" P=\"1\" V=\"12\"></DSP_V>"));
-    EXPECT_FALSE (XUtility::XgetTemporarySaveFile (target).exists());
+    EXPECT_TRUE (XSaveTemporaries::besides (target).isEmpty());
 }
 
 TEST (ModuleParameterFile, AModuleWithoutValuesExportsNothing)

@@ -71,8 +71,17 @@ XBaseEditor::~XBaseEditor()
 
 void XBaseEditor::clearSheetShowingThis()
 {
-    if (isShowingInSheet())
-        XObjectPropertyPanel::XgetInstance().getSheet().XshowObjectProperties (nullptr, nullptr, false, false);
+    auto* panel = XObjectPropertyPanel::findInstance();
+
+    if (panel == nullptr)
+        return;
+
+    // While the container is being deleted, what the sheet held of it may
+    // have gone already, and it can no longer be cast to compare.
+    auto& sheet = panel->getSheet();
+
+    if (sheet.hasLostShownObject() || isShowingInSheet())
+        sheet.XshowObjectProperties (nullptr, nullptr, false, false);
 }
 
 bool XBaseEditor::isShowingInSheet() const

@@ -147,8 +147,7 @@ void XObjectPropertyDisplay::XshowComponentProperties (XUndoableContainer* undo,
             shownObjects.add (component);
 
     listKind = ListKind::components;
-    singleObject = nullptr;
-    undoContainer = undo;
+    setShownObject (nullptr, undo);
     editableFlag = editable;
     editorFlag = editor;
     xfillProperties();
@@ -164,8 +163,7 @@ void XObjectPropertyDisplay::XshowLinkProperties (XUndoableContainer* undo, cons
             shownObjects.add (link);
 
     listKind = ListKind::links;
-    singleObject = nullptr;
-    undoContainer = undo;
+    setShownObject (nullptr, undo);
     editableFlag = editable;
     editorFlag = editor;
     xfillProperties();
@@ -181,8 +179,7 @@ void XObjectPropertyDisplay::XshowIOProperties (XUndoableContainer* undo, const 
             shownObjects.add (pin);
 
     listKind = ListKind::pins;
-    singleObject = nullptr;
-    undoContainer = undo;
+    setShownObject (nullptr, undo);
     editableFlag = editable;
     editorFlag = editor;
     xfillProperties();
@@ -192,11 +189,23 @@ void XObjectPropertyDisplay::XshowObjectProperties (XUndoableContainer* undo, XC
                                                     bool editable, bool editor)
 {
     shownObjects.clearQuick();
-    singleObject = object;
-    undoContainer = undo;
+    setShownObject (object, undo);
     editableFlag = editable;
     editorFlag = editor;
     xfillProperties();
+}
+
+void XObjectPropertyDisplay::setShownObject (XComponent* object, XUndoableContainer* undo)
+{
+    singleObject = object;
+    undoContainer = undo;
+    objectGiven = object != nullptr;
+    undoContainerGiven = undo != nullptr;
+}
+
+bool XObjectPropertyDisplay::hasLostShownObject() const noexcept
+{
+    return (objectGiven && singleObject == nullptr) || (undoContainerGiven && undoContainer == nullptr);
 }
 
 bool XObjectPropertyDisplay::isShowing (const XGUIComponent* object) const
@@ -217,8 +226,8 @@ void XObjectPropertyDisplay::xfillProperties()
         if (auto* live = object.get())
             live->XfillPropertyList (table, editableFlag, editorFlag);
 
-    if (singleObject != nullptr)
-        singleObject->XfillPropertyList (table, editableFlag, editorFlag);
+    if (auto* object = singleObject.get())
+        object->XfillPropertyList (table, editableFlag, editorFlag);
 
     xrefreshProperties();
 }
@@ -411,10 +420,12 @@ void XObjectPropertyDisplay::XpropertyDataChangedHandler (int property, const ju
     // The value may live in the table that the edit refills.
     const auto newValue = value;
 
-    if (undoContainer != nullptr)
+    auto* undo = undoContainer.get();
+
+    if (undo != nullptr)
     {
-        undoContainer->xpushUndoGroupStart();
-        undoContainer->XstartMultiObjectUndo();
+        undo->xpushUndoGroupStart();
+        undo->XstartMultiObjectUndo();
     }
 
     table.Xreset();
@@ -422,14 +433,15 @@ void XObjectPropertyDisplay::XpropertyDataChangedHandler (int property, const ju
 
     if (! shownObjects.isEmpty())
         xwriteToList (property, newValue);
-    else if (singleObject != nullptr)
+    else if (auto* object = singleObject.get())
     {
-        singleObject->XsetPropertyValue (property, newValue);
-        singleObject->XfillPropertyList (table, editableFlag, editorFlag);
+        object->XsetPropertyValue (property, newValue);
+        object->XfillPropertyList (table, editableFlag, editorFlag);
     }
 
-    if (undoContainer != nullptr)
-        undoContainer->XendMultiObjectUndo();
+    // Read again: what the edit ran may have deleted the container.
+    if (auto* stillThere = undoContainer.get())
+        stillThere->XendMultiObjectUndo();
 
     xrefreshProperties();
 }
@@ -443,7 +455,7 @@ void XObjectPropertyDisplay::xwriteToList (int property, const juce::var& value)
         if (live == nullptr)
             continue;
 
-        if (undoContainer != nullptr)
+        if (auto* undo = undoContainer.get())
         {
             XBaseObject* saved = live->XgetDataModel();
 
@@ -454,7 +466,7 @@ void XObjectPropertyDisplay::xwriteToList (int property, const juce::var& value)
             }
 
             if (saved != nullptr)
-                undoContainer->XpushUndoBuffer (XUndoEntry::modify, saved);
+                undo->XpushUndoBuffer (XUndoEntry::modify, saved);
         }
 
         live->XsetPropertyValue (property, value);

@@ -25,10 +25,12 @@ class XUndoableContainer;
     refills the table and moves and loads widgets. The basic view hides the
     advanced rows (setting ADVANCE_PROPERTY).
 
-    The component, cable and pin lists are held as weak references, so a row
-    of an object deleted meanwhile edits nothing; the single object and the
-    undo container are not owned and the editor that showed them clears the
-    sheet before they go. Message thread only.
+    Nothing shown is owned: the component, cable and pin lists, the single
+    object and the undo container are all held as weak references, so an
+    edit never reaches an object deleted meanwhile (a row of a deleted
+    object edits nothing, a deleted undo container records nothing). The
+    editor that showed them clears the sheet when they go
+    (hasLostShownObject). Message thread only.
 */
 class XObjectPropertyDisplay : public juce::Component,
                                private juce::Button::Listener,
@@ -61,8 +63,12 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    /** The single object shown, or null. */
-    XComponent* getShownObject() const noexcept                 { return singleObject; }
+    /** The single object shown, or null (also once it has been deleted). */
+    XComponent* getShownObject() const noexcept                 { return singleObject.get(); }
+
+    /** True when the single object or the undo container last given has been
+        deleted since: the rows still show what it held. */
+    bool hasLostShownObject() const noexcept;
 
     /** Whether the canvas object is among the shown components, cables or pins. */
     bool isShowing (const XGUIComponent* object) const;
@@ -86,6 +92,7 @@ private:
     void buttonClicked (juce::Button*) override;
     void XpropertyDataChangedHandler (int property, const juce::var& value) override;
 
+    void setShownObject (XComponent* object, XUndoableContainer* undo);
     void xfillProperties();
     void xrefreshProperties();
     void xupdatePropertyEditor (int property, const XObjectPropertyEntry& entry);
@@ -113,8 +120,9 @@ private:
     enum class ListKind { components, links, pins };
     ListKind listKind = ListKind::components;
     juce::Array<juce::WeakReference<XGUIComponent>> shownObjects;
-    XComponent* singleObject = nullptr;
-    XUndoableContainer* undoContainer = nullptr;
+    juce::WeakReference<XComponent> singleObject;
+    juce::WeakReference<XUndoableContainer> undoContainer;
+    bool objectGiven = false, undoContainerGiven = false;
     bool editableFlag = false, editorFlag = false;
 
     /** Keeps the control list's items alive while its box shows them. */

@@ -391,6 +391,60 @@ TEST_F (BaseEditor, TheSheetShowsComponentsElseLinksElsePinsElseTheContainer)
     EXPECT_EQ (sheet().getShownObject(), nullptr) << "an editor that goes clears the sheet";
 }
 
+TEST_F (BaseEditor, AContainerDeletedWhileTheSheetShowsItLeavesTheSheetEmptyAndEditingNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (XTestEditorModule& from, XTestEditorModule& to)> select;
+    };
+
+    const Case cases[] =
+    {
+        { "the container itself", [] (XTestEditorModule&, XTestEditorModule&) {} },
+        { "a component", [this] (XTestEditorModule& from, XTestEditorModule&) { select ({ &from }); } },
+        { "a cable", [this] (XTestEditorModule& from, XTestEditorModule&)
+          {
+              editor->XguiLinkMultipleSelectRequestHandler (viewOf (&from)->XgetOutputIO (0)->getOutputLinks().getFirst());
+          } },
+        { "a pin", [this] (XTestEditorModule&, XTestEditorModule& to)
+          {
+              editor->XguiIOMultipleSelectRequestHandler (viewOf (&to)->XgetInputIO (0));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        container = std::make_unique<XTestCanvasContainer>();
+        auto* from = addModule ({ 20, 20, 60, 60 }, 0, 1);
+        auto* to = addModule ({ 300, 20, 60, 60 }, 1, 0);
+        connect (*from, 0, *to, 0);
+        openEditor();
+        c.select (*from, *to);
+        editor->XrefreshPropertySheet (true);
+
+        int shownRow = -1;
+
+        for (int p = 0; p < XPropertyCatalogue::numProperties && shownRow < 0; ++p)
+            if (sheet().isRowShown (p))
+                shownRow = p;
+
+        ASSERT_GE (shownRow, 0) << c.name << ": the sheet shows nothing to begin with";
+
+        container.reset();
+
+        EXPECT_EQ (sheet().getShownObject(), nullptr) << c.name;
+        EXPECT_FALSE (sheet().hasLostShownObject()) << c.name << ": the sheet was cleared, not left showing the rows";
+
+        for (int p = 0; p < XPropertyCatalogue::numProperties; ++p)
+            EXPECT_FALSE (sheet().isRowShown (p)) << c.name << ": row " << p << " still shows the deleted container";
+
+        // An edit arriving now reaches nothing that has gone (the sanitizer build reports any use).
+        sheet().getWidget (shownRow).XnotifyPropertyDataChanged ("After");
+        editor.reset();
+    }
+}
+
 TEST_F (BaseEditor, TheLibraryGetsTheContainersKind)
 {
     auto project = createObjectAs<XProjectContainer> (130001);

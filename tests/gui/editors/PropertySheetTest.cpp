@@ -287,6 +287,23 @@ TEST_F (PropertySheet, RefusedValueSpringsBackAfterTheRefill)
     EXPECT_EQ (name->getText(), "kept");
 }
 
+TEST_F (PropertySheet, AnObjectDeletedWhileShownIsLetGoAndEditsReachNothing)
+{
+    auto object = std::make_unique<XSheetTestObject> (Values { { 1, "name" } });
+    show (*object);
+    ASSERT_TRUE (sheet.isRowShown (1));
+    EXPECT_FALSE (sheet.hasLostShownObject());
+
+    object.reset();
+
+    EXPECT_EQ (sheet.getShownObject(), nullptr);
+    EXPECT_TRUE (sheet.hasLostShownObject()) << "the rows still show what the object held";
+
+    // The sanitizer build reports an edit that reaches the deleted object.
+    sheet.getWidget (1).XnotifyPropertyDataChanged ("after");
+    EXPECT_FALSE (sheet.isRowShown (1)) << "the edit refills the sheet from nothing";
+}
+
 TEST_F (PropertySheet, PasswordRowsMaskWhatTheyShowAndPassTheTextOn)
 {
     XSheetTestObject object (Values { { 69, "secret" }, { 70, "a" }, { 172, "b" }, { 1, "name" } });
