@@ -173,6 +173,19 @@ namespace
         }
     }
 
+    // The new content of a write-protected target waits beside it under the
+    // one name "temp_" + its name, the newest replacing any older: failed saves
+    // leave one file, not one each. rename() replaces whatever has that name,
+    // a link itself, never what it leads to.
+    void keepWaitingBeside (CreatedFile& temp, const juce::File& target)
+    {
+        const auto waiting = target.getSiblingFile ("temp_" + target.getFileName());
+
+        if (! temp.isStillAtItsName()
+             || std::rename (temp.getFile().getFullPathName().toRawUTF8(), waiting.getFullPathName().toRawUTF8()) != 0)
+            temp.remove();
+    }
+
     // Writes the temporary sibling and renames it over the target, which is
     // taken as it stands: a link there is replaced, not followed.
     bool replaceThroughTemporaryFile (const juce::File& target,
@@ -220,7 +233,10 @@ namespace
 
         // A rename would replace even a write-protected target; a copy over it fails.
         if (findEntry (target) == Entry::regularFile && isWriteProtected (target))
+        {
+            keepWaitingBeside (*temp, target);
             return false;
+        }
 
         // The rename takes the temporary file by its name: it must still be
         // the file written, not a link or a file put there meanwhile.

@@ -22,8 +22,9 @@
     up, a quota, a file-size limit or an I/O error fails the save, and the
     partial temporary file is removed so that it does not keep the space. A
     write-protected target (read-only) is not replaced: the save fails after
-    writing the temporary file, which is left whole beside it (each such
-    save leaves its own).
+    writing the temporary file, which is left whole beside it under the one
+    name "temp_" + the target's name, the newest replacing an older one, so
+    that saves failing one after the other leave one file between them.
 
     A target that is there but no regular file (a folder, a FIFO, a device)
     fails the save before anything is written: no temporary file is left.

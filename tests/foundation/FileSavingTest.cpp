@@ -206,6 +206,17 @@ TEST (FileSaving, LeavesAWriteProtectedTargetAsItWas)
     EXPECT_EQ (target.loadFileAsString(), "protected");
     EXPECT_EQ (XSaveTemporaries::theOneBeside (target).loadFileAsString(), "new") << "the content waits in the temporary file";
 
+    // Saves failing one after the other (a list written at every change) leave one file, the newest content in it.
+    for (int save = 0; save < 20; ++save)
+        EXPECT_FALSE (XUtility::XsaveFileAtomically (target, [save] (juce::OutputStream& stream)
+        {
+            return stream.writeText ("newer " + juce::String (save), false, false, nullptr);
+        }));
+
+    EXPECT_EQ (XSaveTemporaries::besides (target).size(), 1);
+    EXPECT_EQ (XSaveTemporaries::theOneBeside (target).getFileName(), "temp_Data.xml");
+    EXPECT_EQ (XSaveTemporaries::theOneBeside (target).loadFileAsString(), "newer 19");
+
     ASSERT_TRUE (target.setReadOnly (false));
     EXPECT_TRUE (XUtility::XsaveFileAtomically (target, write));
     EXPECT_EQ (target.loadFileAsString(), "new");
