@@ -17,12 +17,14 @@ namespace
     namespace MessageRows
     {
         constexpr int offlineError = 9;
+        constexpr int deviceQuote = 12;
         constexpr int alreadyGoingOnline = 85;
         constexpr int presetAppliedOnline = 95;
         constexpr int presetAppliedDesign = 96;
         constexpr int presetFailedDesign = 98;
         constexpr int offlineWhileLoading = 168;
         constexpr int copyBack = 173;
+        constexpr int recallConfirmedLate = 459;
     }
 
     const juce::Colour projectTitleColour { 0xffa0a0a0 };
@@ -422,16 +424,23 @@ void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemId)
 void XProjectEditorPanel::recallOnDevices (juce::uint16 preset)
 {
     juce::Component::SafePointer<XProjectEditorPanel> panel (this);
+    const auto number = ++lastRecall;
 
     // Until the devices answered (within the load step's time-out) the pick shows as waiting.
     if (auto* bar = getProjectTitleBar())
         bar->XshowPendingPreset (preset);
 
-    PresetRecall::Ptr recall = new PresetRecall ([panel, preset] (const juce::StringArray& devicesThatDidNotTakeIt,
-                                                                  int devicesAsked)
+    PresetRecall::Ptr recall = new PresetRecall ([panel, number, preset] (const juce::StringArray& devicesThatDidNotTakeIt,
+                                                                          int devicesAsked)
     {
-        if (panel != nullptr)
+        if (panel != nullptr && panel->lastRecall == number)
             panel->presetRecalled (preset, devicesThatDidNotTakeIt, devicesAsked);
+    });
+
+    recall->setWhenTakenLate ([panel, number, preset] (const juce::String& deviceName, const juce::StringArray& stillWithoutIt)
+    {
+        if (panel != nullptr && panel->lastRecall == number)
+            panel->presetTakenLate (preset, deviceName, stillWithoutIt);
     });
 
     project->recallPresetOnDSPDevices (preset, *recall);
@@ -456,6 +465,23 @@ void XProjectEditorPanel::presetRecalled (juce::uint16 preset, const juce::Strin
         return;
     }
 
+    presetTakenByEveryDevice (preset);
+    XshowInformationBox (messageText (MessageRows::presetAppliedOnline));
+}
+
+void XProjectEditorPanel::presetTakenLate (juce::uint16 preset, const juce::String& deviceName,
+                                           const juce::StringArray& devicesStillWithoutIt)
+{
+    if (devicesStillWithoutIt.isEmpty())
+        presetTakenByEveryDevice (preset);
+    else if (auto* bar = getProjectTitleBar(); online && bar != nullptr)
+        bar->XshowPartlyTakenPreset (preset, devicesStillWithoutIt);
+
+    XshowInformationBox (messageText (MessageRows::deviceQuote) + deviceName + messageText (MessageRows::recallConfirmedLate));
+}
+
+void XProjectEditorPanel::presetTakenByEveryDevice (juce::uint16 preset)
+{
     if (presets != nullptr)
         presets->XsetLastOnlinePreset (preset);
 
@@ -464,7 +490,6 @@ void XProjectEditorPanel::presetRecalled (juce::uint16 preset, const juce::Strin
         XsetPresetIndex (preset);
 
     showStoredPreset();
-    XshowInformationBox (messageText (MessageRows::presetAppliedOnline));
 }
 
 void XProjectEditorPanel::showStoredPreset()
