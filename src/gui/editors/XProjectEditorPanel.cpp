@@ -12,6 +12,8 @@
 #include "gui/editors/XProjectEditor.h"
 #include "gui/widgets/XProjectTitleBar.h"
 
+#include <utility>
+
 namespace
 {
     namespace MessageRows
@@ -228,11 +230,17 @@ void XProjectEditorPanel::monitoredDevicesChanged()
     if (! monitor.XareAllDevicesReady())
     {
         // A partial load is a failed load: every device's result is shown, and design mode comes back.
-        const auto results = monitor.XgetResults();
+        const auto failure = XProjectGoOnlineSteps::XendFailedLoad (monitor.XgetResults());
         monitor.xstopMonitorDevieList();
         monitor.xclearDeviceMonitorList();
         notice.XremoveFromPanel();
-        XProjectGoOnlineSteps::XshowLoadResults (results);
+
+        // No box opens inside the question whether to leave the load: it shows once that is answered.
+        if (askingToLeaveLoad)
+            loadFailureToShow = failure;
+        else
+            XshowWarningOkCancelBox (failure);
+
         xgoOnline (false, false);
         return;
     }
@@ -368,17 +376,40 @@ void XProjectEditorPanel::XtitleButtonActionHandler (int buttonIndex)
             break;
 
         case XProjectTitleBar::modeButton:
-            if (online && monitor.XisMonitoring()
-                && ! XshowQuestionYesNoBox (messageText (MessageRows::offlineWhileLoading)))
-                return;
-
-            xgoOnline (! online, true);
+            modeButtonPressed();
             break;
 
         default:
             XEditorPanel::XtitleButtonActionHandler (buttonIndex);
             break;
     }
+}
+
+void XProjectEditorPanel::modeButtonPressed()
+{
+    if (! online || ! monitor.XisMonitoring())
+    {
+        xgoOnline (! online, true);
+        return;
+    }
+
+    juce::Component::SafePointer<XProjectEditorPanel> panel (this);
+
+    // The load goes on while the question is open, and may end: the answer acts on the mode the
+    // project is in once it is given.
+    askingToLeaveLoad = true;
+    const bool backToDesign = XshowQuestionYesNoBox (messageText (MessageRows::offlineWhileLoading));
+
+    if (panel == nullptr)
+        return;
+
+    askingToLeaveLoad = false;
+
+    if (backToDesign && online)
+        xgoOnline (false, false);
+
+    if (const auto failure = std::exchange (loadFailureToShow, {}); failure.isNotEmpty())
+        XshowWarningOkCancelBox (failure);
 }
 
 void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemId)

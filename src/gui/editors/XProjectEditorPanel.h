@@ -127,8 +127,13 @@ private:
     /** Neither the pending delay nor a dialog still open may load the devices any more. */
     void endPreparation();
 
-    /** The devices told something: progress, and online ready when all are. */
+    /** The devices told something: progress, and online ready when all are.
+        A failed load's box waits while the user is asked whether to leave the load. */
     void monitoredDevicesChanged();
+
+    /** Design mode, or online; while a load runs, after a question whose Yes
+        leaves the project in design mode whatever the load did meanwhile. */
+    void modeButtonPressed();
 
     /** Online, a preset is recalled on every device; the list marks it as
         waiting meanwhile, success shows only once every device confirmed it,
@@ -157,6 +162,8 @@ private:
     bool preparing = false;
     bool onlineReady = false;
     bool tileMode = false;
+    bool askingToLeaveLoad = false;
+    juce::String loadFailureToShow;   // a load's failure met while askingToLeaveLoad
 
     // The recalls are numbered as they are sent; the last one's number.
     int lastRecall = 0;

@@ -451,6 +451,68 @@ TEST_F (ProjectEditorPanel, ASecondPressWhileLoadingAsksAndNoKeepsLoading)
     EXPECT_EQ (first.getListenerCount(), 0);
 }
 
+TEST_F (ProjectEditorPanel, TheAnswerToLeavingALoadActsOnWhatTheLoadDidWhileTheQuestionWasOpen)
+{
+    struct Case
+    {
+        const char* name;
+        DesignLoadOutcome outcome;      // the load's end, behind the question
+        bool backToDesign;              // the answer
+        bool online;
+        bool failureShown;
+    };
+
+    const DesignLoadOutcome failed { DesignLoadOutcome::State::failed, { DesignLoadFailure::Kind::refused, "/Int/Error:7" } };
+    const DesignLoadOutcome loaded { DesignLoadOutcome::State::loaded, {} };
+
+    const Case cases[] = {
+        { "failed, Yes", failed, true,  false, true },
+        { "failed, No",  failed, false, false, true },
+        { "loaded, Yes", loaded, true,  false, false },
+        { "loaded, No",  loaded, false, true,  false },
+    };
+
+    for (const auto& c : cases)
+    {
+        XFakeLoadingDevice unit;
+        unit.setName ("Stage");
+        unit.reportOutcome ({ DesignLoadOutcome::State::pending, {} });
+
+        if (! panel->XisOnline())
+            goOnline();
+
+        watch ({ &unit });
+        boxes.shown.clear();
+        boxes.yesNoCancelShown.clear();
+
+        // The user reads the question while the load ends.
+        size_t boxesWhileAsking = 0;
+        boxes.whileNextBoxIsOpen = [&]
+        {
+            std::thread ([&] { unit.reportOutcome (c.outcome); }).join();
+            pumpUntil ([this] { return ! panel->getMonitor().XisMonitoring(); });
+            boxesWhileAsking = boxes.shown.size();
+        };
+
+        boxes.answers = { c.backToDesign };
+        pressModeButton();
+
+        ASSERT_FALSE (boxes.shown.empty()) << c.name;
+        EXPECT_TRUE (boxes.shown[0].message.startsWith ("You are trying to switch back to OFFLINE mode while system")) << c.name;
+        EXPECT_EQ (boxesWhileAsking, 1u) << c.name << ": a box opened inside the question";
+        EXPECT_EQ (panel->XisOnline(), c.online) << c.name;
+        EXPECT_EQ (panel->XisOnlineReady(), c.online) << c.name;
+        EXPECT_FALSE (panel->XisPreparingOnline()) << c.name << ": Yes to design mode went online again";
+        EXPECT_FALSE (panel->getMonitor().XisMonitoring()) << c.name;
+        EXPECT_TRUE (boxes.yesNoCancelShown.empty()) << c.name << ": asked to copy back the values of a load it was leaving";
+        ASSERT_EQ (boxes.shown.size(), c.failureShown ? 2u : 1u) << c.name;
+
+        if (c.failureShown)
+            EXPECT_TRUE (boxes.shown[1].message.contains ("\"Stage\" refused the design: /Int/Error:7")) << c.name << ": "
+                                                                                                        << boxes.shown[1].message;
+    }
+}
+
 TEST_F (ProjectEditorPanel, GoingOfflineAsksToCopyBackAndCancelStaysOnline)
 {
     goOnline();
