@@ -29,10 +29,17 @@ PresetRecall::PresetRecall (WhenDone whenDoneToCall)
 {
 }
 
-PresetRecall::PresetRecall (WhenDone whenDoneToCall, int answerTimeMilliseconds)
+PresetRecall::PresetRecall (WhenDone whenDoneToCall, int answerTimeMilliseconds, DeadlineTimer::Clock clock)
     : whenDone (std::move (whenDoneToCall)),
-      answerTime (answerTimeMilliseconds)
+      answerTime (answerTimeMilliseconds),
+      answerDeadline ([this] { answerTimePassed(); }, std::move (clock))
 {
+}
+
+void PresetRecall::setWhenTakenLate (WhenTakenLate whenTakenLateToCall)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    whenTakenLate = std::move (whenTakenLateToCall);
 }
 
 PresetRecall::Answer::Ptr PresetRecall::ask (const juce::String& deviceName)
@@ -54,20 +61,46 @@ void PresetRecall::allAsked()
 
     // A silent device's recall may wait behind its reads, each with a time-out of its own.
     if (! done)
-        startTimer (answerTime);
+        answerDeadline.start (answerTime);
 }
 
 void PresetRecall::answered (const juce::String& deviceName, bool taken)
 {
     if (done)
+    {
+        answeredLate (deviceName, taken);
         return;
+    }
 
     awaited.remove (awaited.indexOf (deviceName));
 
     if (! taken)
+    {
+        refused.add (deviceName);
         notTaken.addIfNotAlreadyThere (deviceName);
+    }
 
     endWhenAllAnswered();
+}
+
+void PresetRecall::answeredLate (const juce::String& deviceName, bool taken)
+{
+    awaited.remove (awaited.indexOf (deviceName));
+
+    if (! taken)
+    {
+        refused.add (deviceName);
+        return;
+    }
+
+    // A device asked more than once holds the preset once none of its answers is still to come or refused it.
+    if (awaited.contains (deviceName) || refused.contains (deviceName) || ! notTaken.contains (deviceName))
+        return;
+
+    notTaken.removeString (deviceName);
+
+    if (whenTakenLate != nullptr)
+        whenTakenLate (deviceName, notTaken);
 }
 
 void PresetRecall::endWhenAllAnswered()
@@ -78,7 +111,7 @@ void PresetRecall::endWhenAllAnswered()
     end();
 }
 
-void PresetRecall::timerCallback()
+void PresetRecall::answerTimePassed()
 {
     if (done)
         return;
@@ -92,7 +125,7 @@ void PresetRecall::timerCallback()
 void PresetRecall::end()
 {
     done = true;
-    stopTimer();
+    answerDeadline.stop();
 
     if (whenDone != nullptr)
         whenDone (notTaken, asked);

@@ -28,7 +28,7 @@ namespace XUtility
     // The one place each row count is written: the build reads it from here
     // and holds the table's data file (src/text/data) to it.
     constexpr int XnumGUITextRows = 891;
-    constexpr int XnumMessageTextRows = 459;
+    constexpr int XnumMessageTextRows = 460;
     constexpr int XnumHintTextRows = 209;
 
     /** Cell (row, language) of each table is element XnumLanguages * row + language. */

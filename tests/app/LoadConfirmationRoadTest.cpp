@@ -1,7 +1,8 @@
 // The roads of a load between its Ok and the devices' word: what Ok loads
 // follows what the device holds at Ok, not what the load dialog knew when it
-// opened; and the header shows online mode only once the devices confirmed
-// the load.
+// opened; the header shows online mode only once the devices confirmed the
+// load; and Yes to design mode, asked while a load runs, leaves the project
+// in design mode though the load failed behind the question.
 
 #include "RackDesignRoad.h"
 
@@ -96,4 +97,44 @@ TEST_F (LoadConfirmationRoad, WhileALoadStallsTheHeaderShowsDesignModeAndAfterIt
     ASSERT_TRUE (pressIn (display, warningTitle, "Return", beatingWait()));
     EXPECT_TRUE (waitBeating ([&] { return showsDesignMode (window); }, inputAnswerMs))
         << "see " << saveWindowPicture (display, window, "failed-load-header");
+}
+
+TEST_F (LoadConfirmationRoad, YesToDesignModeAskedWhileALoadRunsLeavesDesignModeThoughTheLoadFailedBehindTheQuestion)
+{
+    ASSERT_TRUE (saveFixture (fixture));
+    ASSERT_TRUE (devices.isReady() && updates->isListening());
+
+    // The rack takes the netlist and never answers it: the load fails at the load step's time-out.
+    answerTheNetlistWith ({});
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\" LOG_TO_FILE=\"TRUE\" "
+                            "LOAD_STEP_TIMEOUT=\"5\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (openAndLoad (app, window));
+    ASSERT_TRUE (waitBeating ([&] { return ! framesStartingWith ("Upload /Dev/Netlist:").empty(); }, startTimeoutMs))
+        << "the load never reached the rack";
+
+    // While the load runs, the mode button asks whether to go back to design mode.
+    const auto modeButton = findModeButton (window);
+    ASSERT_GT (modeButton, 0) << "see " << saveWindowPicture (display, window, "loading-header");
+    click (window, { modeButton, titleBarY });
+    ASSERT_TRUE (waitBeating ([&] { return display.findWindowByTitle (questionTitle) != 0; }, startTimeoutMs))
+        << "the mode button asked nothing while the load ran";
+
+    // The load fails while the question is open: the log names the rack, and no box covers the question.
+    const auto log = app.appFolder.getChildFile (RunningApplication::applicationLogName);
+    ASSERT_TRUE (waitBeating ([&] { return log.loadFileAsString().contains ("XProjectGoOnlineSteps: Device \"Rack\""); },
+                              startTimeoutMs)) << "the load did not end behind the question";
+    EXPECT_EQ (display.findWindowByTitle (warningTitle), 0u) << "a box opened inside the question";
+
+    // Yes: design mode, and the load's failure is shown.
+    ASSERT_TRUE (pressIn (display, questionTitle, "Return", beatingWait()));
+    ASSERT_TRUE (waitBeating ([&] { return display.findWindowByTitle (warningTitle) != 0; }, startTimeoutMs))
+        << "the load's failure was not shown: see " << saveWindowPicture (display, window, "failure-after-yes");
+    ASSERT_TRUE (pressIn (display, warningTitle, "Return", beatingWait()));
+
+    EXPECT_FALSE (waitBeating ([&] { return display.findWindowByTitle (loadDialogTitle) != 0; }, inputAnswerMs))
+        << "Yes to design mode opened the load dialog";
+    EXPECT_TRUE (waitBeating ([&] { return showsDesignMode (window); }, inputAnswerMs))
+        << "see " << saveWindowPicture (display, window, "design-after-yes");
 }

@@ -1,6 +1,7 @@
 // The roads of a preset recalled online and of a rack that comes back: a recall
 // is reported done only once the device took it, on a rack and on a compact DSP
-// device, and one the device holds unanswered ends by the load step's time-out;
+// device, and one the device holds unanswered ends by the load step's time-out,
+// the device named as one that took it late once it does;
 // a rack that stalls and restarts empty after a recall, refusing the
 // connection a second recall asks for while it starts, in a project with other
 // devices, is found again and its loss is named once; in the three-device
@@ -225,6 +226,13 @@ TEST_P (PresetRecallRoad, ARecallIsReportedDoneOnlyOnceTheDeviceTookItNotWhenItR
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - arrivedAt, (loadStepSeconds + 10) * 1000.0)
         << "the recall waited for the device rather than for the load step's time-out";
     EXPECT_FALSE (showsBox (informationTitle)) << "a recall the device never answered was reported done";
+
+    // Let go, the device carries the held recall out after all: the application names it as one that
+    // took the preset late.
+    ASSERT_TRUE (pressIn (display, warningTitle, "Return", beatingWait()));
+    recallsHeld = false;
+    EXPECT_TRUE (waitBeating ([&] { return showsBox (informationTitle); }, startTimeoutMs))
+        << "the device's late word went unseen: see " << saveWindowPicture (display, window, "late-recall");
 }
 
 INSTANTIATE_TEST_SUITE_P (Families, PresetRecallRoad, ::testing::Values (Family::rack, Family::compact),

@@ -7,26 +7,40 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace
 {
-    /** A recall and what it ended with: the devices that did not take the preset, once it ended. */
+    /** A recall and what it ended with: the devices that did not take the preset, once it ended,
+        and each device that took it late with those still without it. */
     struct WatchedRecall
     {
-        explicit WatchedRecall (int answerTimeMilliseconds = 60000)
+        explicit WatchedRecall (int answerTimeMilliseconds = 60000, DeadlineTimer::Clock clock = {})
             : recall (new PresetRecall ([this] (const juce::StringArray& notTaken, int devicesAsked)
                                         {
                                             ended = notTaken;
                                             asked = devicesAsked;
                                             ++endings;
-                                        }, answerTimeMilliseconds))
+                                        }, answerTimeMilliseconds, std::move (clock)))
         {
+            recall->setWhenTakenLate ([this] (const juce::String& name, const juce::StringArray& stillWithout)
+                                      { takenLate.push_back ({ name, stillWithout }); });
         }
 
         std::optional<juce::StringArray> ended;
         int asked = -1;
         int endings = 0;
+        std::vector<std::pair<juce::String, juce::StringArray>> takenLate;
         PresetRecall::Ptr recall;
+    };
+
+    /** A clock the test moves, counting how often it was read: the recall's timer reads it each time it fires. */
+    struct DrivenClock
+    {
+        DeadlineTimer::Clock get()      { return [this] { ++reads; return now; }; }
+
+        double now = 0.0;
+        int reads = 0;
     };
 
     /** What a device does with its answer. */
@@ -110,7 +124,7 @@ TEST (PresetRecall, IsNotDoneWhileADeviceHasNotAnsweredNorBeforeEveryDeviceWasAs
     EXPECT_TRUE (watched.recall->isDone());
 }
 
-TEST (PresetRecall, ADeviceStillSilentWhenTheAnswerTimeHasPassedDidNotTakeItAndItsLateAnswerChangesNothing)
+TEST (PresetRecall, ADeviceStillSilentWhenTheAnswerTimeHasPassedDidNotTakeIt)
 {
     constexpr int answerTime = 300;
     WatchedRecall watched (answerTime);
@@ -121,13 +135,107 @@ TEST (PresetRecall, ADeviceStillSilentWhenTheAnswerTimeHasPassedDidNotTakeItAndI
     taking->give (true);
 
     ASSERT_TRUE (runUntil ([&] { return watched.ended.has_value(); }, 10000)) << "the recall waits on the silent device";
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - askedAt, answerTime - 20.0) << "it ended before its time";
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - askedAt, (double) answerTime) << "it ended before its time";
     EXPECT_EQ (*watched.ended, juce::StringArray ("B"));
     EXPECT_EQ (watched.asked, 2);
-
-    silent->give (true);
-    silent = nullptr;
-    dispatchPendingMessages();
     EXPECT_EQ (watched.endings, 1);
-    EXPECT_EQ (*watched.ended, juce::StringArray ("B"));
+}
+
+TEST (PresetRecall, ADeviceAnsweringJustInsideTheAnswerTimeIsNotNamedThoughTheTimerFiresBeforeIt)
+{
+    // The clock stands half a millisecond short of the answer time while the timer fires, as a
+    // framework timer that fired early.
+    constexpr int answerTime = 20;
+    DrivenClock clock;
+    WatchedRecall watched (answerTime, clock.get());
+    auto taking = watched.recall->ask ("A");
+    auto answeringLast = watched.recall->ask ("B");
+    watched.recall->allAsked();
+    taking->give (true);
+    const auto readsWhenAsked = clock.reads;
+
+    clock.now = answerTime - 0.5;
+    ASSERT_TRUE (runUntil ([&] { return clock.reads >= readsWhenAsked + 2 || watched.ended.has_value(); }, 10000))
+        << "the recall's timer never fired";
+    ASSERT_FALSE (watched.ended.has_value()) << "the recall ended before its answer time had passed";
+
+    answeringLast->give (true);
+    ASSERT_TRUE (runUntil ([&] { return watched.ended.has_value(); }, 10000));
+    EXPECT_EQ (*watched.ended, juce::StringArray()) << "a device that answered in time was named";
+    EXPECT_EQ (watched.endings, 1);
+}
+
+TEST (PresetRecall, ADeviceNamedAsSilentThatTakesThePresetLaterIsToldWithTheDevicesStillWithoutIt)
+{
+    enum class InTime { takes, refuses, silent };
+
+    struct Late
+    {
+        int device;     // "A", "B", ... by index
+        bool taken;
+    };
+
+    struct TakenLate
+    {
+        const char* device;
+        juce::StringArray stillWithout;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<InTime> inTime;
+        juce::StringArray named;
+        std::vector<Late> late;
+        std::vector<TakenLate> told;
+    };
+
+    const Case cases[] = {
+        { "the one silent device takes it",      { InTime::takes, InTime::silent },   { "B" },      { { 1, true } },                { { "B", {} } } },
+        { "one of two silent devices takes it",  { InTime::silent, InTime::silent },  { "A", "B" }, { { 0, true } },               { { "A", { "B" } } } },
+        { "both take it, one after the other",   { InTime::silent, InTime::silent },  { "A", "B" }, { { 1, true }, { 0, true } },
+          { { "B", { "A" } }, { "A", {} } } },
+        { "a late refusal",                      { InTime::takes, InTime::silent },   { "B" },      { { 1, false } },               {} },
+        { "beside a device that refused",        { InTime::refuses, InTime::silent }, { "A", "B" }, { { 1, true } },               { { "B", { "A" } } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        DrivenClock clock;
+        WatchedRecall watched (10, clock.get());
+        std::vector<PresetRecall::Answer::Ptr> answers;
+
+        for (size_t i = 0; i < c.inTime.size(); ++i)
+            answers.push_back (watched.recall->ask (juce::String::charToString ((juce::juce_wchar) ('A' + i))));
+
+        watched.recall->allAsked();
+
+        for (size_t i = 0; i < c.inTime.size(); ++i)
+            if (c.inTime[i] != InTime::silent)
+                std::exchange (answers[i], nullptr)->give (c.inTime[i] == InTime::takes);
+
+        clock.now = 10.0;
+        ASSERT_TRUE (runUntil ([&] { return watched.ended.has_value(); }, 10000)) << c.name;
+        EXPECT_EQ (*watched.ended, c.named) << c.name;
+        EXPECT_TRUE (watched.takenLate.empty()) << c.name;
+
+        // The silent devices answer on a thread of their own, as a remote command does.
+        std::thread devices ([&]
+        {
+            for (const auto& late : c.late)
+                std::exchange (answers[(size_t) late.device], nullptr)->give (late.taken);
+        });
+        devices.join();
+        dispatchPendingMessages();
+
+        ASSERT_EQ (watched.takenLate.size(), c.told.size()) << c.name;
+
+        for (size_t i = 0; i < c.told.size(); ++i)
+        {
+            EXPECT_EQ (watched.takenLate[i].first, c.told[i].device) << c.name;
+            EXPECT_EQ (watched.takenLate[i].second, c.told[i].stillWithout) << c.name;
+        }
+
+        EXPECT_EQ (watched.endings, 1) << c.name;
+    }
 }

@@ -42,6 +42,7 @@ public:
     bool hasProxy() const override                              { return proxy; }
     juce::uint8 getProxyOnlineState() const override            { return proxy ? proxyOnline : (juce::uint8) 0; }
     juce::uint8 getStoredOnlineState() const override           { return storedOnline; }
+    std::optional<int> getProxyLoadState() const override       { return proxy ? proxyLoadState : std::nullopt; }
     bool XisDeviceOnline() const override                       { return (proxy ? proxyOnline : storedOnline) != 0; }
     juce::String getImageName() const override                  { return imageName; }
 
@@ -194,6 +195,7 @@ public:
     Family family = Family::compactOrRack;
     juce::uint8 proxyOnline = 0;
     juce::uint8 storedOnline = 0;
+    std::optional<int> proxyLoadState;     ///< none: the proxy tells no load state
     std::map<std::pair<int, int>, int> ioCounts;
     std::optional<juce::uint32> proxyStateWord = 0u;
     std::optional<std::array<juce::uint8, 6>> mac;

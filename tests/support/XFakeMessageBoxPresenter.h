@@ -3,6 +3,7 @@
 #include "foundation/XMessageBoxPresenter.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     bool showMessageBox (Icon icon, Buttons buttons, const juce::String& message) override
     {
         shown.push_back ({ icon, buttons, message });
+
+        if (auto whileOpen = std::exchange (whileNextBoxIsOpen, nullptr))
+            whileOpen();
+
         return next (answers, defaultAnswer);
     }
 
@@ -102,6 +107,10 @@ public:
     std::vector<Box> shown;
     std::deque<bool> answers;
     bool defaultAnswer = true;
+
+    /** Runs once, while the next box is open and before it is answered: what goes on behind a box
+        while the application's modal loop runs (a test pumps messages in it). */
+    std::function<void()> whileNextBoxIsOpen;
 
     /** The warning notices on screen, oldest first; false: a notice cannot be shown. */
     std::deque<NoticeGone> openNotices;

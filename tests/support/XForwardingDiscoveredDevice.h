@@ -26,6 +26,7 @@ public:
     bool hasProxy() const override                              { return discovered.hasProxy(); }
     juce::uint8 getProxyOnlineState() const override            { return discovered.getProxyOnlineState(); }
     juce::uint8 getStoredOnlineState() const override           { return discovered.getStoredOnlineState(); }
+    std::optional<int> getProxyLoadState() const override       { return discovered.getProxyLoadState(); }
     bool XisDeviceOnline() const override                       { return discovered.XisDeviceOnline(); }
     juce::String getImageName() const override                  { return discovered.getImageName(); }
     int getIOCount (int pointType, int direction) const override    { return discovered.getIOCount (pointType, direction); }

@@ -12,17 +12,21 @@
 #include "gui/editors/XProjectEditor.h"
 #include "gui/widgets/XProjectTitleBar.h"
 
+#include <utility>
+
 namespace
 {
     namespace MessageRows
     {
         constexpr int offlineError = 9;
+        constexpr int deviceQuote = 12;
         constexpr int alreadyGoingOnline = 85;
         constexpr int presetAppliedOnline = 95;
         constexpr int presetAppliedDesign = 96;
         constexpr int presetFailedDesign = 98;
         constexpr int offlineWhileLoading = 168;
         constexpr int copyBack = 173;
+        constexpr int recallConfirmedLate = 459;
     }
 
     const juce::Colour projectTitleColour { 0xffa0a0a0 };
@@ -226,11 +230,17 @@ void XProjectEditorPanel::monitoredDevicesChanged()
     if (! monitor.XareAllDevicesReady())
     {
         // A partial load is a failed load: every device's result is shown, and design mode comes back.
-        const auto results = monitor.XgetResults();
+        const auto failure = XProjectGoOnlineSteps::XendFailedLoad (monitor.XgetResults());
         monitor.xstopMonitorDevieList();
         monitor.xclearDeviceMonitorList();
         notice.XremoveFromPanel();
-        XProjectGoOnlineSteps::XshowLoadResults (results);
+
+        // No box opens inside the question whether to leave the load: it shows once that is answered.
+        if (askingToLeaveLoad)
+            loadFailureToShow = failure;
+        else
+            XshowWarningOkCancelBox (failure);
+
         xgoOnline (false, false);
         return;
     }
@@ -366,17 +376,40 @@ void XProjectEditorPanel::XtitleButtonActionHandler (int buttonIndex)
             break;
 
         case XProjectTitleBar::modeButton:
-            if (online && monitor.XisMonitoring()
-                && ! XshowQuestionYesNoBox (messageText (MessageRows::offlineWhileLoading)))
-                return;
-
-            xgoOnline (! online, true);
+            modeButtonPressed();
             break;
 
         default:
             XEditorPanel::XtitleButtonActionHandler (buttonIndex);
             break;
     }
+}
+
+void XProjectEditorPanel::modeButtonPressed()
+{
+    if (! online || ! monitor.XisMonitoring())
+    {
+        xgoOnline (! online, true);
+        return;
+    }
+
+    juce::Component::SafePointer<XProjectEditorPanel> panel (this);
+
+    // The load goes on while the question is open, and may end: the answer acts on the mode the
+    // project is in once it is given.
+    askingToLeaveLoad = true;
+    const bool backToDesign = XshowQuestionYesNoBox (messageText (MessageRows::offlineWhileLoading));
+
+    if (panel == nullptr)
+        return;
+
+    askingToLeaveLoad = false;
+
+    if (backToDesign && online)
+        xgoOnline (false, false);
+
+    if (const auto failure = std::exchange (loadFailureToShow, {}); failure.isNotEmpty())
+        XshowWarningOkCancelBox (failure);
 }
 
 void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemId)
@@ -422,16 +455,23 @@ void XProjectEditorPanel::XtitleComboBoxActionHandler (int itemId)
 void XProjectEditorPanel::recallOnDevices (juce::uint16 preset)
 {
     juce::Component::SafePointer<XProjectEditorPanel> panel (this);
+    const auto number = ++lastRecall;
 
     // Until the devices answered (within the load step's time-out) the pick shows as waiting.
     if (auto* bar = getProjectTitleBar())
         bar->XshowPendingPreset (preset);
 
-    PresetRecall::Ptr recall = new PresetRecall ([panel, preset] (const juce::StringArray& devicesThatDidNotTakeIt,
-                                                                  int devicesAsked)
+    PresetRecall::Ptr recall = new PresetRecall ([panel, number, preset] (const juce::StringArray& devicesThatDidNotTakeIt,
+                                                                          int devicesAsked)
     {
-        if (panel != nullptr)
+        if (panel != nullptr && panel->lastRecall == number)
             panel->presetRecalled (preset, devicesThatDidNotTakeIt, devicesAsked);
+    });
+
+    recall->setWhenTakenLate ([panel, number, preset] (const juce::String& deviceName, const juce::StringArray& stillWithoutIt)
+    {
+        if (panel != nullptr && panel->lastRecall == number)
+            panel->presetTakenLate (preset, deviceName, stillWithoutIt);
     });
 
     project->recallPresetOnDSPDevices (preset, *recall);
@@ -456,6 +496,23 @@ void XProjectEditorPanel::presetRecalled (juce::uint16 preset, const juce::Strin
         return;
     }
 
+    presetTakenByEveryDevice (preset);
+    XshowInformationBox (messageText (MessageRows::presetAppliedOnline));
+}
+
+void XProjectEditorPanel::presetTakenLate (juce::uint16 preset, const juce::String& deviceName,
+                                           const juce::StringArray& devicesStillWithoutIt)
+{
+    if (devicesStillWithoutIt.isEmpty())
+        presetTakenByEveryDevice (preset);
+    else if (auto* bar = getProjectTitleBar(); online && bar != nullptr)
+        bar->XshowPartlyTakenPreset (preset, devicesStillWithoutIt);
+
+    XshowInformationBox (messageText (MessageRows::deviceQuote) + deviceName + messageText (MessageRows::recallConfirmedLate));
+}
+
+void XProjectEditorPanel::presetTakenByEveryDevice (juce::uint16 preset)
+{
     if (presets != nullptr)
         presets->XsetLastOnlinePreset (preset);
 
@@ -464,7 +521,6 @@ void XProjectEditorPanel::presetRecalled (juce::uint16 preset, const juce::Strin
         XsetPresetIndex (preset);
 
     showStoredPreset();
-    XshowInformationBox (messageText (MessageRows::presetAppliedOnline));
 }
 
 void XProjectEditorPanel::showStoredPreset()

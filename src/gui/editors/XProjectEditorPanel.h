@@ -31,7 +31,7 @@ class XProjectTitleBar;
     device it is mapped to: one found without it is named in a warning
     (DesignLossWatch). A preset recalled online is reported done only once
     every device confirmed it, within the load step's time-out; a device that
-    did not is named.
+    did not is named, and named again should it take the preset later.
     Going offline may copy the devices' values back into the design first;
     when that fails the project stays online.
 
@@ -127,15 +127,26 @@ private:
     /** Neither the pending delay nor a dialog still open may load the devices any more. */
     void endPreparation();
 
-    /** The devices told something: progress, and online ready when all are. */
+    /** The devices told something: progress, and online ready when all are.
+        A failed load's box waits while the user is asked whether to leave the load. */
     void monitoredDevicesChanged();
+
+    /** Design mode, or online; while a load runs, after a question whose Yes
+        leaves the project in design mode whatever the load did meanwhile. */
+    void modeButtonPressed();
 
     /** Online, a preset is recalled on every device; the list marks it as
         waiting meanwhile, success shows only once every device confirmed it,
         and a device that did not is named, in a box and, when others took
-        the preset, in the list. */
+        the preset, in the list. A device named so that takes the preset
+        later is named again as one that took it, and the list follows: the
+        preset shows as taken once every device holds it. Only the last
+        recall acts: the end and the late answers of one picked before it
+        change nothing. */
     void recallOnDevices (juce::uint16 preset);
     void presetRecalled (juce::uint16 preset, const juce::StringArray& devicesThatDidNotTakeIt, int devicesAsked);
+    void presetTakenLate (juce::uint16 preset, const juce::String& deviceName, const juce::StringArray& devicesStillWithoutIt);
+    void presetTakenByEveryDevice (juce::uint16 preset);
 
     /** The title bar's preset list shows the preset last taken in the mode the project is in. */
     void showStoredPreset();
@@ -151,6 +162,11 @@ private:
     bool preparing = false;
     bool onlineReady = false;
     bool tileMode = false;
+    bool askingToLeaveLoad = false;
+    juce::String loadFailureToShow;   // a load's failure met while askingToLeaveLoad
+
+    // The recalls are numbered as they are sent; the last one's number.
+    int lastRecall = 0;
 
     XProjectGoOnlineSteps steps;
     XDeviceLoadMonitor monitor { [this] { monitoredDevicesChanged(); } };

@@ -43,10 +43,15 @@ namespace
         return dynamic_cast<XProjectContainer*> (editor->getShownContainer());
     }
 
+    // Kept in the log too: what a Load said is asked for when it is reported.
+    void logOnlineError (const juce::String& text)
+    {
+        XUtility::XlogMessageString (XUtility::XlogError, "XProjectGoOnlineSteps: " + XUtility::escapeForLog (text));
+    }
+
     void showOnlineError (const juce::String& text)
     {
-        // Kept in the log too: what a Load said is asked for when it is reported.
-        XUtility::XlogMessageString (XUtility::XlogError, "XProjectGoOnlineSteps: " + XUtility::escapeForLog (text));
+        logOnlineError (text);
         XshowWarningOkCancelBox (messageText (MessageRows::onlineError) + text);
     }
 }
@@ -195,14 +200,16 @@ void XProjectGoOnlineSteps::XstopDeviceTraffic()
             client->XdeactivateAllConnections();
 }
 
-void XProjectGoOnlineSteps::XshowLoadResults (const juce::Array<XDeviceLoadMonitor::DeviceResult>& results)
+juce::String XProjectGoOnlineSteps::XendFailedLoad (const juce::Array<XDeviceLoadMonitor::DeviceResult>& results)
 {
     // A silent device's transfer may still wait for it: the device shows itself again meanwhile.
     for (const auto& result : results)
         if (result.kind != XDeviceLoadMonitor::DeviceResult::Kind::loaded && result.device != nullptr)
             result.device->abandonLoadProgress();
 
-    showOnlineError (describeLoadResults (results));
+    const auto text = describeLoadResults (results);
+    logOnlineError (text);
+    return messageText (MessageRows::onlineError) + text;
 }
 
 juce::String XProjectGoOnlineSteps::describeLoadResults (const juce::Array<XDeviceLoadMonitor::DeviceResult>& results)

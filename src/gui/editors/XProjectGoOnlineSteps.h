@@ -74,13 +74,15 @@ public:
         rack service's TCP clients is marked inactive. */
     static void XstopDeviceTraffic();
 
-    /** A load that did not reach every device: each device whose load did
-        not end loaded stops showing its step under way, then message 8 in a
-        warning box, then one line per device with its result (loaded,
-        refused with its reason, no answer, or failed with the step). */
-    static void XshowLoadResults (const juce::Array<XDeviceLoadMonitor::DeviceResult>& results);
+    /** A load that did not reach every device has ended: each device whose
+        load did not end loaded stops showing its step under way, and the
+        results are logged. Returns what the user is to be shown in a warning
+        box: message 8, then one line per device with its result (loaded,
+        refused with its reason, no answer, or failed with the step). Shows
+        nothing itself. */
+    static juce::String XendFailedLoad (const juce::Array<XDeviceLoadMonitor::DeviceResult>& results);
 
-    /** The lines of XshowLoadResults. */
+    /** The lines of XendFailedLoad. */
     static juce::String describeLoadResults (const juce::Array<XDeviceLoadMonitor::DeviceResult>& results);
 
     /** The list the dialog shows and the load step reads. */

@@ -5,6 +5,7 @@
 #include "XFakeDiscoveredDevice.h"
 #include "XFakeLoadingDevice.h"
 #include "XLogCapture.h"
+#include "XMessageLoop.h"
 #include "XRackDesignWithModule.h"
 #include "XScopedShippedDefinitions.h"
 #include "XScopedTextTables.h"
@@ -27,6 +28,7 @@
 #include "gui/views/XSystemViewClasses.h"
 #include "gui/widgets/XConsoleGoOnlineDialog.h"
 #include "gui/widgets/XProjectTitleBar.h"
+#include "model/XModuleConnectivityComponent.h"
 #include "panels/XPanelClasses.h"
 #include "proxies/XDSPProxyManager.h"
 #include "schematic/XCompilableComponent.h"
@@ -449,6 +451,68 @@ TEST_F (ProjectEditorPanel, ASecondPressWhileLoadingAsksAndNoKeepsLoading)
     EXPECT_EQ (first.getListenerCount(), 0);
 }
 
+TEST_F (ProjectEditorPanel, TheAnswerToLeavingALoadActsOnWhatTheLoadDidWhileTheQuestionWasOpen)
+{
+    struct Case
+    {
+        const char* name;
+        DesignLoadOutcome outcome;      // the load's end, behind the question
+        bool backToDesign;              // the answer
+        bool online;
+        bool failureShown;
+    };
+
+    const DesignLoadOutcome failed { DesignLoadOutcome::State::failed, { DesignLoadFailure::Kind::refused, "/Int/Error:7" } };
+    const DesignLoadOutcome loaded { DesignLoadOutcome::State::loaded, {} };
+
+    const Case cases[] = {
+        { "failed, Yes", failed, true,  false, true },
+        { "failed, No",  failed, false, false, true },
+        { "loaded, Yes", loaded, true,  false, false },
+        { "loaded, No",  loaded, false, true,  false },
+    };
+
+    for (const auto& c : cases)
+    {
+        XFakeLoadingDevice unit;
+        unit.setName ("Stage");
+        unit.reportOutcome ({ DesignLoadOutcome::State::pending, {} });
+
+        if (! panel->XisOnline())
+            goOnline();
+
+        watch ({ &unit });
+        boxes.shown.clear();
+        boxes.yesNoCancelShown.clear();
+
+        // The user reads the question while the load ends.
+        size_t boxesWhileAsking = 0;
+        boxes.whileNextBoxIsOpen = [&]
+        {
+            std::thread ([&] { unit.reportOutcome (c.outcome); }).join();
+            pumpUntil ([this] { return ! panel->getMonitor().XisMonitoring(); });
+            boxesWhileAsking = boxes.shown.size();
+        };
+
+        boxes.answers = { c.backToDesign };
+        pressModeButton();
+
+        ASSERT_FALSE (boxes.shown.empty()) << c.name;
+        EXPECT_TRUE (boxes.shown[0].message.startsWith ("You are trying to switch back to OFFLINE mode while system")) << c.name;
+        EXPECT_EQ (boxesWhileAsking, 1u) << c.name << ": a box opened inside the question";
+        EXPECT_EQ (panel->XisOnline(), c.online) << c.name;
+        EXPECT_EQ (panel->XisOnlineReady(), c.online) << c.name;
+        EXPECT_FALSE (panel->XisPreparingOnline()) << c.name << ": Yes to design mode went online again";
+        EXPECT_FALSE (panel->getMonitor().XisMonitoring()) << c.name;
+        EXPECT_TRUE (boxes.yesNoCancelShown.empty()) << c.name << ": asked to copy back the values of a load it was leaving";
+        ASSERT_EQ (boxes.shown.size(), c.failureShown ? 2u : 1u) << c.name;
+
+        if (c.failureShown)
+            EXPECT_TRUE (boxes.shown[1].message.contains ("\"Stage\" refused the design: /Int/Error:7")) << c.name << ": "
+                                                                                                        << boxes.shown[1].message;
+    }
+}
+
 TEST_F (ProjectEditorPanel, GoingOfflineAsksToCopyBackAndCancelStaysOnline)
 {
     goOnline();
@@ -683,8 +747,12 @@ namespace
             boxes.shown.clear();
         }
 
+        // Online, the panel watches the units: it leaves them before they go.
         void TearDown() override
         {
+            if (panel->XisOnline())
+                panel->xgoOnline (false, false);
+
             for (auto& design : designs)
                 design->device->XunmapPhysicalDevice();
         }
@@ -737,11 +805,8 @@ TEST_F (RecallingPanel, ARecallADeviceNeverAnswersShowsAsWaitingAndEndsWithinThe
     EXPECT_EQ (bar().getActivePresetCaption(), "No Active Preset :");
     EXPECT_EQ (project->XgetPresetContainer()->XgetLastOnlinePreset(), 200) << "not every device took it";
 
-    // Stage A's late word changes nothing.
-    answer (stageA, true);
-    pumpFor (100);
-    EXPECT_EQ (boxes.shown.size(), 1u);
-
+    // Picked again before Stage A had its word: both are asked again, and Stage A's word to the first
+    // recall, dropped by then, changes nothing.
     boxes.shown.clear();
     pick (6);
     answer (stageA, true);
@@ -751,6 +816,110 @@ TEST_F (RecallingPanel, ARecallADeviceNeverAnswersShowsAsWaitingAndEndsWithinThe
     EXPECT_EQ (presetList->getSelectedId(), 6);
     EXPECT_EQ (presetList->getText(), "(6) - P5");
     EXPECT_EQ (project->XgetPresetContainer()->XgetLastOnlinePreset(), 5);
+}
+
+TEST_F (RecallingPanel, ADeviceNamedAsSilentThatTakesThePresetLaterIsNamedAndTheListShowsWhatTheDevicesHold)
+{
+    XSystemSettings::XgetSystemSettings().loadStepTimeoutSeconds = 1;
+
+    struct Step
+    {
+        XFakeDravikDSPDevice* unit;     // answers late, taking the preset
+        const char* listShows;
+        const char* caption;
+    };
+
+    struct Case
+    {
+        const char* name;
+        XFakeDravikDSPDevice* takesInTime;   // null: both are silent
+        const char* listAfterTimeOut;
+        std::vector<Step> late;
+    };
+
+    const Case cases[] = {
+        { "one of two silent", &stageB, "(6) - P5 - not taken by Stage A",
+          { { &stageA, "(6) - P5", "Active Preset :" } } },
+        { "both silent", nullptr, "Select Preset",
+          { { &stageA, "(6) - P5 - not taken by Stage B", "No Active Preset :" },
+            { &stageB, "(6) - P5", "Active Preset :" } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        pick (4);
+        answer (stageA, true);
+        answer (stageB, true);
+        ASSERT_TRUE (pumpUntil ([this] { return ! boxes.shown.empty(); }, 2000)) << c.name;
+        panel->XtitleComboBoxActionHandler (XProjectEditorPanel::noPresetItem);
+        ASSERT_EQ (project->XgetPresetContainer()->XgetLastOnlinePreset(), 200) << c.name;
+        boxes.shown.clear();
+
+        pick (6);
+
+        if (c.takesInTime != nullptr)
+            answer (*c.takesInTime, true);
+
+        ASSERT_TRUE (pumpUntil ([this] { return ! boxes.shown.empty(); }, 10000)) << c.name << ": the recall waits on the silent devices";
+        EXPECT_EQ (presetList->getText(), c.listAfterTimeOut) << c.name;
+
+        for (const auto& step : c.late)
+        {
+            const auto boxesBefore = boxes.shown.size();
+            answer (*step.unit, true);
+            ASSERT_TRUE (pumpUntil ([&] { return boxes.shown.size() > boxesBefore; }, 2000)) << c.name << ": the late word went unseen";
+            ASSERT_EQ (boxes.shown.size(), boxesBefore + 1) << c.name;
+            EXPECT_EQ (boxes.shown.back().icon, XMessageBoxPresenter::Icon::information) << c.name;
+            EXPECT_EQ (boxes.shown.back().message, "Device \"" + step.unit->discovered.name
+                                                       + "\" confirmed the recall of the preset late, after its time-out: it holds the preset now.")
+                << c.name;
+            EXPECT_EQ (presetList->getText(), step.listShows) << c.name;
+            EXPECT_EQ (bar().getActivePresetCaption(), step.caption) << c.name;
+            EXPECT_TRUE (presetList->isEnabled()) << c.name;
+        }
+
+        // Every device holds the preset: it is the one taken, and a pick of it asks nothing.
+        EXPECT_EQ (presetList->getSelectedId(), 6) << c.name;
+        EXPECT_EQ (project->XgetPresetContainer()->XgetLastOnlinePreset(), 5) << c.name;
+    }
+}
+
+TEST_F (RecallingPanel, OnlyTheLastRecallActsOnTheListThoughAnEarlierOneEndsDuringItsWait)
+{
+    // The first recall waits; design mode frees the list; back online, a second pick waits in its turn.
+    pick (6);
+    panel->xgoOnline (false, false);
+    ASSERT_TRUE (presetList->isEnabled());
+
+    // The designs compile and the units report ready once loaded: the project goes online again with them.
+    for (auto& design : designs)
+    {
+        dynamic_cast<XConnectivityComponent*> (design->device)->XreConstructIOPointsFromDefinition();
+        design->module->XsetPropertyValue (XModuleConnectivityComponent::inputChannelsRow, 1);
+    }
+
+    for (auto* unit : { &stageA, &stageB })
+        unit->discovered.proxyLoadState = 1;
+
+    ASSERT_NO_FATAL_FAILURE (goOnline());
+    boxes.shown.clear();
+    pick (4);
+    ASSERT_EQ (presetList->getText(), "(4) - P3 (waiting for the devices)");
+
+    // The units hold the second recall now: the first ends without their word, its answers let go of.
+    ASSERT_NE (stageA.recallAnswer, nullptr);
+    ASSERT_NE (stageB.recallAnswer, nullptr);
+    dispatchPendingMessages();
+    EXPECT_FALSE (presetList->isEnabled()) << "the first recall's end freed the list during the second's wait";
+    EXPECT_EQ (presetList->getText(), "(4) - P3 (waiting for the devices)");
+    EXPECT_TRUE (boxes.shown.empty()) << "the first recall's end was reported: " << boxes.shown.front().message;
+
+    answer (stageA, true);
+    answer (stageB, true);
+    ASSERT_TRUE (pumpUntil ([this] { return ! boxes.shown.empty(); }, 2000));
+    EXPECT_EQ (boxes.shown[0].message, "Successfully applied Preset to Online Device");
+    EXPECT_EQ (presetList->getText(), "(4) - P3");
+    EXPECT_TRUE (presetList->isEnabled());
 }
 
 TEST_F (RecallingPanel, ARecallNoDeviceTookLeavesTheListOnThePresetTheDevicesHold)
