@@ -132,6 +132,38 @@ namespace DravikServiceTest
         }, timeoutMilliseconds);
     }
 
+    DeviceTraffic ServiceFixture::trafficSoFar() const
+    {
+        return { device.getFrames().size(), device.getAcceptedCount() };
+    }
+
+    bool ServiceFixture::sendMarkersBehindEverythingSent()
+    {
+        XDravikDeviceID marked;
+        fillDevice (marked);
+        device.setStandingReply ("Set", XFakeRackDevice::frame ("Ok"));
+        return service().XsetDeviceMute (&marked, true) && service().XsetDeviceMute (&marked, false);
+    }
+
+    ::testing::AssertionResult ServiceFixture::nothingMoreReachedTheDevice (DeviceTraffic before)
+    {
+        const bool hadControl = service().getControlClient() != nullptr
+                                && service().getControlClient()->XhasConnection (deviceId, "127.0.0.1", device.getPort());
+
+        if (! sendMarkersBehindEverythingSent())
+            return ::testing::AssertionFailure() << "the requests sent after them were not answered";
+
+        const auto now = trafficSoFar();
+
+        if (now.frames != before.frames + 2)
+            return ::testing::AssertionFailure() << (long) now.frames - (long) before.frames - 2 << " frames more reached the device";
+
+        if (now.connections != before.connections + (hadControl ? 0 : 1))
+            return ::testing::AssertionFailure() << now.connections - before.connections << " connections more reached the device";
+
+        return ::testing::AssertionSuccess();
+    }
+
     std::vector<Bytes> ServiceFixture::collectDatagrams (int milliseconds)
     {
         std::vector<Bytes> datagrams;
