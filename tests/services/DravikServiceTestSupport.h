@@ -399,7 +399,8 @@ namespace DravikServiceTest
 
         /** Whether nothing reached the device since before, over any
             connection: the markers go after it, and must then be all the
-            device got since, over the control connection alone. */
+            device got since (beside keep-alives), over the control
+            connection alone. */
         ::testing::AssertionResult nothingMoreReachedTheDevice (DeviceTraffic before = {});
 
         XFakeRackDevice device;
