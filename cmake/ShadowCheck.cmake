@@ -9,6 +9,9 @@
 # ccache hashes a plugin by its size and time stamp: the plugin gets a time
 # stamp made from its source's checksum, so that a fresh clone's build hits the
 # cache and a changed plugin does not.
+#
+# The plugin is ours: it compiles with our warnings (errors when the build
+# makes them errors), clang's headers taken as the system's.
 
 string(REGEX MATCH "^[0-9]+" harborlineClangMajor "${CMAKE_CXX_COMPILER_VERSION}")
 set(harborlineClangIncludes "/usr/lib/llvm-${harborlineClangMajor}/include")
@@ -24,24 +27,32 @@ set(harborlineShadowPlugin "${harborlineShadowDir}/libHarborlineShadowCheck.so")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${harborlineShadowSource}")
 
 file(SHA256 "${harborlineShadowSource}" harborlineShadowChecksum)
-set(harborlineShadowStamp "${harborlineShadowDir}/source.sha256")
+set(harborlineShadowStamp "${harborlineShadowDir}/build-key.sha256")
 set(harborlineShadowBuilt "")
+
+# Built again when its warnings change, as when the build starts making them errors.
+string(SHA256 harborlineShadowBuildKey "${harborlineShadowChecksum} ${HARBORLINE_WARNINGS}")
 
 if(EXISTS "${harborlineShadowStamp}")
     file(READ "${harborlineShadowStamp}" harborlineShadowBuilt)
 endif()
 
-if(NOT EXISTS "${harborlineShadowPlugin}" OR NOT harborlineShadowBuilt STREQUAL harborlineShadowChecksum)
+if(NOT EXISTS "${harborlineShadowPlugin}" OR NOT harborlineShadowBuilt STREQUAL harborlineShadowBuildKey)
     message(STATUS "Building the shadow check plugin")
     file(MAKE_DIRECTORY "${harborlineShadowDir}")
 
     # Compiled through the build's launcher (ccache caches the object), linked apart.
     # The plugin runs inside the compiler, whose libraries have no RTTI and no sanitizer.
     execute_process(
-        COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} "${CMAKE_CXX_COMPILER}" -std=c++17 -O2 -fPIC -fno-rtti
-                -I "${harborlineClangIncludes}" -c "${harborlineShadowSource}" -o "${harborlineShadowDir}/ShadowCheckPlugin.o"
+        COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} "${CMAKE_CXX_COMPILER}" -std=c++17 -O2 -fPIC -fno-rtti ${HARBORLINE_WARNINGS}
+                -isystem "${harborlineClangIncludes}" -c "${harborlineShadowSource}" -o "${harborlineShadowDir}/ShadowCheckPlugin.o"
         RESULT_VARIABLE harborlineShadowResult
         ERROR_VARIABLE harborlineShadowErrors)
+
+    # Warnings that are not errors are shown all the same.
+    if(harborlineShadowResult EQUAL 0 AND NOT harborlineShadowErrors STREQUAL "")
+        message(WARNING "The shadow check plugin built with warnings:\n${harborlineShadowErrors}")
+    endif()
 
     if(harborlineShadowResult EQUAL 0)
         execute_process(
@@ -63,7 +74,7 @@ if(NOT EXISTS "${harborlineShadowPlugin}" OR NOT harborlineShadowBuilt STREQUAL 
         message(FATAL_ERROR "Could not set the shadow check plugin's time stamp")
     endif()
 
-    file(WRITE "${harborlineShadowStamp}" "${harborlineShadowChecksum}")
+    file(WRITE "${harborlineShadowStamp}" "${harborlineShadowBuildKey}")
 endif()
 
 # The JUCE modules are not ours: their declarations are left alone.

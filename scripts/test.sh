@@ -29,8 +29,8 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DHARBORLINE_BUILD_TESTS=ON
 cmake --build "$build" ${HARBORLINE_BUILD_JOBS:+--parallel "$HARBORLINE_BUILD_JOBS"}
 
-# The Release application as the run command builds it, with gcc: a warning
-# or error only gcc sees fails here.
+# The Release application the run command builds, with gcc and warnings as
+# errors (in a folder of its own): a warning or error only gcc sees fails here.
 "$root/scripts/build-release.sh"
 
 cd "$build"

@@ -88,6 +88,26 @@ namespace
         XwriteWholeFile (logFile, [] (juce::OutputStream&) { return true; }, false);
     }
 
+    // The current file is set aside as the newest kept one, the oldest
+    // dropped, and a new file begins.
+    void setAsideLocked()
+    {
+        // With none to set aside (the first run), the kept files stay as they are.
+        if (logFile.exists())
+        {
+            keptFileLocked (numKeptLogFiles).deleteFile();
+
+            for (int age = numKeptLogFiles - 1; age >= 1; --age)
+                keptFileLocked (age).moveFileTo (keptFileLocked (age + 1));
+
+            // A file that cannot be moved aside is emptied: the bound holds either way.
+            if (! logFile.moveFileTo (keptFileLocked (1)))
+                logFile.deleteFile();
+        }
+
+        startEmptyLogLocked();
+    }
+
     void openLogFileLocked()
     {
         if (logFileCreated)
@@ -102,26 +122,15 @@ namespace
         logFileCreated = true;
         logFile = juce::File (settings.applicationDataFolder).getChildFile (logFileName);
 
-        for (int age = 1; age <= numKeptLogFiles; ++age)
-            keptFileLocked (age).deleteFile();
-
-        startEmptyLogLocked();
+        // The run before may have ended in the trouble a restart is meant to
+        // mend: its files stay, as the newest kept ones.
+        setAsideLocked();
     }
 
-    // The full file is set aside as the newest kept one and a new file begins.
     void rotateLocked (std::unique_ptr<juce::FileOutputStream>& stream)
     {
         stream.reset();
-        keptFileLocked (numKeptLogFiles).deleteFile();
-
-        for (int age = numKeptLogFiles - 1; age >= 1; --age)
-            keptFileLocked (age).moveFileTo (keptFileLocked (age + 1));
-
-        // A file that cannot be moved aside is emptied: the bound holds either way.
-        if (! logFile.moveFileTo (keptFileLocked (1)))
-            logFile.deleteFile();
-
-        startEmptyLogLocked();
+        setAsideLocked();
         stream = std::make_unique<juce::FileOutputStream> (logFile, 0);
     }
 

@@ -7,15 +7,17 @@
 
 /**
     The system's one diagnostic log: "DravikSystem.log" in the application data
-    folder, recreated by the first line written in a run as a regular file of
-    its own (a link at its name is replaced, never written through).
+    folder, begun afresh by the first line written in a run as a regular file
+    of its own (a link at its name is moved aside or replaced, never written
+    through).
 
-    The file is bounded: once a line takes it past maximumLogFileBytes it is
-    kept as "DravikSystem.log.1" (the one kept before becomes ".2", and so on
-    up to numKeptLogFiles, the oldest being dropped) and a new file begins, so
-    that nothing, a peer flooding the network included, can fill the disk
-    through it. The first line of a run removes the kept files of the run
-    before along with its file.
+    The files are bounded: once a line takes the file past maximumLogFileBytes
+    it is kept as "DravikSystem.log.1" (the one kept before becomes ".2", and
+    so on up to numKeptLogFiles, the oldest being dropped) and a new file
+    begins, so that nothing, a peer flooding the network included, can fill
+    the disk through it. The first line of a run sets the run before's file
+    aside the same way, so that a restart after a problem keeps the record of
+    it.
 
     A line is written when its level is at or below the current level, the
     current level is not XlogTuning, and the setting LOG_TO_FILE is on. Each
@@ -57,22 +59,23 @@ namespace XUtility
     void XlogMessageString (int level, const juce::String& text);
 
     /** Makes sure this run's log file exists: the first call with LOG_TO_FILE
-        on deletes the previous run's file and creates an empty one; every
-        later call does nothing. Safe when several threads make it at once. */
+        on sets the previous run's file aside as the newest kept one and
+        creates an empty one; every later call does nothing. Safe when several
+        threads make it at once. */
     void XopenLogFile();
 
     /** The size past which the log file is set aside and a new one begun. */
     constexpr juce::int64 maximumLogFileBytes = 8 * 1024 * 1024;
 
-    /** How many full log files are kept beside the current one. */
+    /** How many log files set aside (full, or of a run before) are kept beside the current one. */
     constexpr int numKeptLogFiles = 3;
 
     /** The log file of this run, or a default File before it was opened. */
     juce::File XgetLogFile();
 
-    /** A full log file kept of this run, age 1 the newest; a default File
-        before the log was opened or for an age outside 1 to numKeptLogFiles
-        (the file need not exist). */
+    /** A log file kept, of this run or the runs before, age 1 the newest; a
+        default File before the log was opened or for an age outside 1 to
+        numKeptLogFiles (the file need not exist). */
     juce::File XgetKeptLogFile (int age);
 
     /** Counts an XlogError message on this thread's ScopedErrorCounts

@@ -22,6 +22,7 @@ namespace
     std::map<juce::String, KindEntry> kinds;
     std::map<std::pair<juce::String, juce::String>, juce::uint32> lastWrittenBySource;
     juce::uint32 interval = 10000;
+    XUtility::NetworkErrorLogClock millisecondClock;
 
     /** The key itself, or the shared one once the table is full. */
     template <typename Table, typename Key>
@@ -35,11 +36,11 @@ namespace XUtility
 {
     void XlogNetworkError (int level, const juce::String& source, const juce::String& kind, const juce::String& text)
     {
-        const auto now = juce::Time::getMillisecondCounter();
         int suppressed = 0;
 
         {
             const std::lock_guard<std::mutex> guard (lock);
+            const auto now = millisecondClock != nullptr ? millisecondClock() : juce::Time::getMillisecondCounter();
 
             // Forged sources, and kinds that carry a peer's text, must not grow the tables without bound.
             const auto kindKey = boundedKey (kinds, kind, maximumKinds, juce::String ("*"));
@@ -75,11 +76,12 @@ namespace XUtility
         XlogMessageString (level, suppressed > 0 ? text + " (" + juce::String (suppressed) + " similar suppressed)" : text);
     }
 
-    void XresetNetworkErrorLog (int intervalMilliseconds)
+    void XresetNetworkErrorLog (int intervalMilliseconds, NetworkErrorLogClock newClock)
     {
         const std::lock_guard<std::mutex> guard (lock);
         kinds.clear();
         lastWrittenBySource.clear();
         interval = (juce::uint32) juce::jmax (0, intervalMilliseconds);
+        millisecondClock = std::move (newClock);
     }
 }

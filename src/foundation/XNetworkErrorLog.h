@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /**
     Lines about what peers on the network did wrong, rate-limited by kind:
     any host, or any number of hosts, can send a flood of bad messages, and
@@ -28,6 +30,13 @@ namespace XUtility
         source its line, in the current interval. */
     void XlogNetworkError (int level, const juce::String& source, const juce::String& kind, const juce::String& text);
 
-    /** Forgets every source and kind and sets the interval (10000 ms at start; tests shorten it). */
-    void XresetNetworkErrorLog (int intervalMilliseconds = 10000);
+    /** A monotonic count of milliseconds, which the intervals are measured by. */
+    using NetworkErrorLogClock = std::function<juce::uint32()>;
+
+    /** Forgets every source and kind and sets the interval (10000 ms at
+        start) and the clock (none: juce::Time::getMillisecondCounter). Tests
+        shorten the interval, or give a clock of their own so that an interval
+        passes when they say. The clock is read under the log's lock: it must
+        not log. */
+    void XresetNetworkErrorLog (int intervalMilliseconds = 10000, NetworkErrorLogClock clock = {});
 }

@@ -24,6 +24,14 @@ bool OnlineCheckMark::startWithin (int timeoutMilliseconds, const std::function<
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds (std::max (0, timeoutMilliseconds));
     std::unique_lock<std::mutex> guard (lock);
+    ++waiting;
+
+    // Counted down under the lock on every way out.
+    struct WaitEnd
+    {
+        int& count;
+        ~WaitEnd()  { --count; }
+    } waitEnd { waiting };
 
     while (taken)
     {
@@ -65,4 +73,10 @@ bool OnlineCheckMark::isTaken() const
 {
     const std::lock_guard<std::mutex> guard (lock);
     return taken;
+}
+
+bool OnlineCheckMark::isAwaited() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return waiting > 0;
 }

@@ -31,8 +31,12 @@ public:
 
     bool isTaken() const;
 
+    /** True while a check waits in startWithin for the running one to end. */
+    bool isAwaited() const;
+
 private:
     mutable std::mutex lock;
     std::condition_variable ended;
     bool taken = false;
+    int waiting = 0;
 };

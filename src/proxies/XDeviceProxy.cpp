@@ -397,6 +397,11 @@ bool XDeviceProxy::startOnlineCheckWithin (int timeoutMilliseconds)
     return onlineCheck.startWithin (timeoutMilliseconds, [this] { return isRetired(); });
 }
 
+bool XDeviceProxy::isOnlineCheckAwaited() const
+{
+    return onlineCheck.isAwaited();
+}
+
 void XDeviceProxy::xstopOnlineCheckProcess()
 {
     onlineCheck.stop();

@@ -138,6 +138,9 @@ public:
         what it loaded. Never call it from inside a check. */
     bool startOnlineCheckWithin (int timeoutMilliseconds);
 
+    /** True while a check waits in startOnlineCheckWithin for the running one to end. Any thread. */
+    bool isOnlineCheckAwaited() const;
+
     /** Ends the online check. */
     void xstopOnlineCheckProcess();
 

@@ -281,6 +281,10 @@ public:
     void awaitRetiredControlConnection (const XDeviceID* identity, int timeoutMilliseconds,
                                         const std::function<bool (int milliseconds)>& pause) const;
 
+    /** How many callers wait in awaitRetiredControlConnection for a connection
+        to be retired now. Any thread. */
+    int getNumAwaitingRetiredConnections() const noexcept     { return awaitingRetirement.load(); }
+
     /** "Set" target:value, with reply / without reply. The request with reply
         goes, when onConnection is not 0, only on the control connection of
         that serial: none is formed. */
@@ -733,6 +737,7 @@ private:
     std::atomic<bool> stopFlag { false };
     std::atomic<bool> startFlag { false };
     std::atomic<bool> resetTaken { false };
+    mutable std::atomic<int> awaitingRetirement { 0 };
 
     std::unique_ptr<XTCPDravikClient> controlClient, updateClient, spareClient;
     std::unique_ptr<XUDPClient> udpClient;

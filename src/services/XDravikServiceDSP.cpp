@@ -172,15 +172,24 @@ void XDravikService::awaitRetiredControlConnection (const XDeviceID* identity, i
     const auto address = rack->XgetIPAddressText();
     const auto port = (int) rack->XgetControlPort();
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+    const auto isLeftInactive = [&]
+    {
+        return controlClient->XhasConnection (rack->XgetID(), address, port)
+            && controlClient->getConnectionSerial (rack->XgetID(), address, port) == 0;
+    };
+
+    if (! isLeftInactive())
+        return;
+
+    ++awaitingRetirement;
 
     // The timer retires it within a tick of its last user letting go; at the application's end
     // no tick may come, and the wait ends with its caller.
-    while (controlClient->XhasConnection (rack->XgetID(), address, port)
-           && controlClient->getConnectionSerial (rack->XgetID(), address, port) == 0
-           && juce::Time::getMillisecondCounterHiRes() < deadline
-           && pause (20))
+    while (juce::Time::getMillisecondCounterHiRes() < deadline && pause (20) && isLeftInactive())
     {
     }
+
+    --awaitingRetirement;
 }
 
 bool XDravikService::XobtainDSPReadCommandString (const XDeviceID*, const juce::String& targetPath, juce::String& text)

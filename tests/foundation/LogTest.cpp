@@ -327,11 +327,12 @@ TEST (Log, AFullFileIsSetAsideAndOnlyTheLastFilesAreKept)
     const auto folder = fresh.folder.getFolder();
     const auto logFile = fresh.getLogFile();
 
-    // Kept files of the run before go with its file.
-    ASSERT_TRUE (folder.getChildFile ("DravikSystem.log.2").replaceWithText ("run before\r\n"));
+    // A file kept of the run before moves along at the start, and this run's full files push it out.
+    ASSERT_TRUE (logFile.replaceWithText ("run before\r\n"));
+    ASSERT_TRUE (folder.getChildFile ("DravikSystem.log.2").replaceWithText ("three runs before\r\n"));
 
     XUtility::XlogMessage (XUtility::XlogError, "first line");
-    EXPECT_FALSE (folder.getChildFile ("DravikSystem.log.2").exists());
+    EXPECT_EQ (folder.getChildFile ("DravikSystem.log.3").loadFileAsString(), "three runs before\r\n");
 
     const auto padding = juce::String::repeatedString ("x", 10000);
     const auto filesWritten = XUtility::numKeptLogFiles + 2;
@@ -382,4 +383,40 @@ TEST (Log, AFullFileIsSetAsideAndOnlyTheLastFilesAreKept)
     EXPECT_FALSE (XUtility::XgetKeptLogFile (XUtility::numKeptLogFiles + 1).existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("DravikSystem.log." + juce::String (XUtility::numKeptLogFiles + 1)).exists());
     EXPECT_LE (total, (XUtility::numKeptLogFiles + 1) * (XUtility::maximumLogFileBytes + 10100));
+}
+
+TEST (Log, ARestartKeepsTheFilesOfTheRunsBeforeInTheRotation)
+{
+    // A restart after a problem once deleted the record of it.
+    ASSERT_EQ (XUtility::XgetLogFile(), juce::File()) << "needs a process that has not opened its log yet";
+
+    const FreshLogInFolder fresh (XUtility::XlogError);
+    const auto folder = fresh.folder.getFolder();
+    const auto logFile = fresh.getLogFile();
+    const auto kept = [&folder] (int age) { return folder.getChildFile ("DravikSystem.log." + juce::String (age)); };
+
+    ASSERT_TRUE (logFile.replaceWithText ("the run before\r\n"));
+
+    for (int age = 1; age <= XUtility::numKeptLogFiles; ++age)
+        ASSERT_TRUE (kept (age).replaceWithText (juce::String (age + 1) + " runs before\r\n"));
+
+    XUtility::XlogMessage (XUtility::XlogError, "first line");
+
+    const auto text = logFile.loadFileAsString();
+    EXPECT_TRUE (text.endsWith ("* first line\r\n")) << text;
+    EXPECT_FALSE (text.contains ("before")) << text;
+
+    // Each kept file one older; the oldest dropped.
+    EXPECT_EQ (XUtility::XgetKeptLogFile (1), kept (1));
+    EXPECT_EQ (kept (1).loadFileAsString(), "the run before\r\n");
+
+    for (int age = 2; age <= XUtility::numKeptLogFiles; ++age)
+        EXPECT_EQ (kept (age).loadFileAsString(), juce::String (age) + " runs before\r\n") << age;
+
+    EXPECT_FALSE (kept (XUtility::numKeptLogFiles + 1).exists());
+
+    // Later lines of the run append to its own file.
+    XUtility::XlogMessage (XUtility::XlogError, "second line");
+    EXPECT_EQ (kept (1).loadFileAsString(), "the run before\r\n");
+    EXPECT_TRUE (logFile.loadFileAsString().endsWith ("* second line\r\n"));
 }

@@ -4,18 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
-    struct ScopedInterval
+    /** The limiter on a clock the test moves, with the interval given, while
+        it lives; the defaults come back when it goes. */
+    struct ScopedLimiterClock
     {
-        explicit ScopedInterval (int milliseconds)  { XUtility::XresetNetworkErrorLog (milliseconds); }
-        ~ScopedInterval()                           { XUtility::XresetNetworkErrorLog(); }
+        explicit ScopedLimiterClock (int intervalMilliseconds)
+        {
+            XUtility::XresetNetworkErrorLog (intervalMilliseconds, [this] { return now.load(); });
+        }
+
+        ~ScopedLimiterClock()                       { XUtility::XresetNetworkErrorLog(); }
+
+        void advance (juce::uint32 milliseconds)    { now += milliseconds; }
+
+        std::atomic<juce::uint32> now { 5000 };
     };
 }
 
 TEST (NetworkErrorLog, AFloodFromOneSourceWritesOneLinePerIntervalWithTheCountSuppressed)
 {
-    const ScopedInterval interval (200);
+    ScopedLimiterClock clock (200);
     const XLogCapture log (1);
 
     for (int i = 0; i < 1000; ++i)
@@ -29,10 +42,40 @@ TEST (NetworkErrorLog, AFloodFromOneSourceWritesOneLinePerIntervalWithTheCountSu
                                                        "Service: bad length from 10.0.0.9",
                                                        "Service: bad frame from 10.0.0.7" }));
 
-    // The count is the kind's: what both sources sent of it.
-    juce::Thread::sleep (250);
+    // Within the interval the source has had its line.
+    clock.advance (199);
     XUtility::XlogNetworkError (XUtility::XlogError, "10.0.0.9", "bad frame", "Service: bad frame from 10.0.0.9");
-    EXPECT_EQ (log.getMessages()[3], "Service: bad frame from 10.0.0.9 (1998 similar suppressed)");
+    EXPECT_EQ (log.getMessages().size(), 3);
+
+    // The count is the kind's: what both sources sent of it.
+    clock.advance (1);
+    XUtility::XlogNetworkError (XUtility::XlogError, "10.0.0.9", "bad frame", "Service: bad frame from 10.0.0.9");
+    EXPECT_EQ (log.getMessages()[3], "Service: bad frame from 10.0.0.9 (1999 similar suppressed)");
+    EXPECT_EQ (log.getMessages().size(), 4);
+}
+
+TEST (NetworkErrorLog, ASuppressedErrorStillCountsOnItsThreadsErrorCount)
+{
+    // An operation that looks at its errors must see those the limit kept out of the file.
+    const ScopedLimiterClock clock (60000);
+    const XLogCapture log (1);
+    XUtility::ScopedErrorCount errors;
+
+    // Ten from one source (the source has its line), then ten from as many (the kind has its lines).
+    for (int i = 0; i < 10; ++i)
+        XUtility::XlogNetworkError (XUtility::XlogError, "10.0.0.9", "bad frame", "Service: bad frame");
+
+    for (int i = 0; i < 10; ++i)
+        XUtility::XlogNetworkError (XUtility::XlogError, "10.0.1." + juce::String (i), "bad frame", "Service: bad frame");
+
+    EXPECT_EQ (log.getMessages().size(), XUtility::networkErrorLinesPerKind);
+    EXPECT_EQ (errors.getCount(), 20);
+
+    // Only errors count, and only on the thread that met them.
+    XUtility::XlogNetworkError (XUtility::XlogWarning, "10.0.0.9", "bad frame", "Service: bad frame");
+    std::thread elsewhere ([] { XUtility::XlogNetworkError (XUtility::XlogError, "10.0.0.9", "bad frame", "Service: bad frame"); });
+    elsewhere.join();
+    EXPECT_EQ (errors.getCount(), 20);
 }
 
 TEST (NetworkErrorLog, AKindWritesTheSameFewLinesHoweverManyHostsCauseIt)
@@ -40,7 +83,7 @@ TEST (NetworkErrorLog, AKindWritesTheSameFewLinesHoweverManyHostsCauseIt)
     // Claims from a thousand hosts once wrote a line for each host.
     for (const int hosts : { 10, 1000, 5000 })
     {
-        const ScopedInterval interval (60000);
+        const ScopedLimiterClock clock (60000);
         const XLogCapture log (1);
 
         for (int round = 0; round < 3; ++round)
@@ -54,7 +97,7 @@ TEST (NetworkErrorLog, AKindWritesTheSameFewLinesHoweverManyHostsCauseIt)
 
 TEST (NetworkErrorLog, KindsAreCountedApart)
 {
-    const ScopedInterval interval (60000);
+    const ScopedLimiterClock clock (60000);
     const XLogCapture log (1);
 
     for (int i = 0; i < 100; ++i)

@@ -3,6 +3,7 @@
 #include "foundation/XSystemSettings.h"
 #include "model/XDSP3rdPartyParameterID.h"
 #include "proxies/XIP232DeviceProxyManager.h"
+#include "proxies/XProxyProcessorPool.h"
 #include "identity/XIP232DeviceID.h"
 
 #include "XLogCapture.h"
@@ -35,6 +36,15 @@ namespace
         {
             for (int i = 0; i < count; ++i)
                 manager->XnetworkTimerCallback();
+        }
+
+        /** Waits until no command of the proxies' pool runs or waits: a tick
+            starts the reads it makes before it returns, so once the pool is
+            idle, what the ticks before asked for has been done. */
+        static bool waitForTheReadsStarted()
+        {
+            auto* pool = XProxyProcessorPool::XgetInstance();
+            return waitUntil ([pool] { return pool->getNumRunningCommands() == 0 && pool->getNumQueuedCommands() == 0; });
         }
 
         static juce::StringArray sorted (juce::StringArray paths)
@@ -211,11 +221,12 @@ TEST_F (DSPProxyManager, ReadsThirdPartyParametersEveryPeriodWhileOnlineAndOwnDe
 
     XSystemSettings::XgetSystemSettings().thirdPartyPeriodicRead = 5;
     tick (6);
+    ASSERT_TRUE (waitForTheReadsStarted());
     EXPECT_TRUE (services.requests ("thirdPartyRead").empty()) << "periodic read is off";
 
     manager->XsetPeriodicRead (true);
     tick (4);
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (waitForTheReadsStarted());
     EXPECT_TRUE (services.requests ("thirdPartyRead").empty()) << "after 4 ticks";
 
     tick();
@@ -228,7 +239,7 @@ TEST_F (DSPProxyManager, ReadsThirdPartyParametersEveryPeriodWhileOnlineAndOwnDe
     XSystemSettings::XgetSystemSettings().thirdPartyPeriodicRead = 0;
     manager->XsetPeriodicRead (true);
     tick (12);
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (waitForTheReadsStarted());
     EXPECT_EQ (services.requests ("thirdPartyRead").size(), 2u) << "a period of 0 reads never";
 }
 

@@ -342,11 +342,12 @@ TEST_F (DravikDSPProxy, GoingOfflineEndsTheOnlineReadsRetries)
     EXPECT_EQ (clockReads (device), 1);
     dsp().XperformRemoteCommand (7);
 
-    // Ticks as if it still listened to the timer: the retry would be due by now.
+    // Ticks as if it still listened to the timer: the retry would be due by now,
+    // and a tick queues it before it returns.
     for (int tick = 0; tick < 10; ++tick)
         dsp().XnetworkTimerCallback();
 
-    juce::Thread::sleep (100);
+    EXPECT_TRUE (dsp().waitForRunningCommands (10000));
     EXPECT_EQ (pool->getNumRunningCommands(), 0);
     EXPECT_EQ (clockReads (device), 1);
 }
@@ -1094,13 +1095,15 @@ TEST_F (DravikDSPProxy, APushRightAfterTheDeviceAppearedWaitsForItsOnlineCheckBe
     design.schematic->XsetDeviceList ({ 7 });
     acceptWritesAndReadBack (*design.netlist, *design.schematic);
 
-    // The device's own online check (it has just appeared) runs when the push is queued, and ends a little later.
+    // The device's own online check (it has just appeared) runs when the push is queued, and ends once
+    // the push waits for it (or has sent something without waiting).
     ASSERT_TRUE (dsp().xstartOnlineCheckProcess());
     std::atomic<bool> sentBeforeTheEnd { false };
     std::thread release ([this, &sentBeforeTheEnd]
     {
-        juce::Thread::sleep (300);
-        sentBeforeTheEnd = hasFrameStarting (device, "GetStr ") || hasFrameStarting (device, "Set ");
+        const auto hasSent = [this] { return hasFrameStarting (device, "GetStr ") || hasFrameStarting (device, "Set "); };
+        XProxyTestSupport::waitUntil ([&] { return dsp().isOnlineCheckAwaited() || hasSent(); }, 10000);
+        sentBeforeTheEnd = hasSent();
         dsp().xstopOnlineCheckProcess();
     });
 
@@ -1302,13 +1305,13 @@ TEST_F (WatchedRack, ANewConnectionToAWatchedDeviceWithdrawsItsReportAndReadsIts
     EXPECT_TRUE (dsp().waitForRunningCommands (10000));
     EXPECT_EQ (framesStartingFrom (device, restartedAt, "Set "), 0u);
 
-    // A device no project watches reads nothing more for a new connection.
+    // A device no project watches reads nothing more for a new connection (a read would be queued
+    // before connectionFormed returns).
     dsp().watchDesign (false);
     const auto before = device.getFrames().size();
     dsp().connectionFormed();
-    juce::Thread::sleep (200);
-    EXPECT_EQ (framesStartingFrom (device, before, "GetStr "), 0u);
     EXPECT_TRUE (dsp().waitForRunningCommands (10000));
+    EXPECT_EQ (framesStartingFrom (device, before, "GetStr "), 0u);
 }
 
 TEST_F (DravikDSPProxy, APushLoadsEveryPresetOfTheDesignWhateverTheCompileHashed)
@@ -1434,10 +1437,12 @@ TEST_F (WatchedRack, ALoadRightAfterGoingBackToDesignModeWaitsForTheDeactivatedC
     client.XdeactivateAllConnections();
     const auto before = device.getFrames().size();
 
+    // The timer ticks once the load waits for the connection to be retired (or has ended without waiting).
     std::atomic<bool> ticking { true };
     std::thread timer ([&]
     {
-        juce::Thread::sleep (300);
+        XProxyTestSupport::waitUntil ([&] { return XDravikService::getInstance().getNumAwaitingRetiredConnections() > 0
+                                                   || ! ticking; }, 10000);
 
         while (ticking)
         {
@@ -1482,7 +1487,8 @@ TEST_F (WatchedRack, ALoadWaitingForAnInactiveConnectionEndsWithTheApplicationWi
         XDravikService::getInstance().getControlClient()->XdeactivateAllConnections();
         Load load ([this] { design.push (dsp(), 14, false); });
         ASSERT_TRUE (load.startThread());
-        juce::Thread::sleep (300);
+        ASSERT_TRUE (XProxyTestSupport::waitUntil ([&] { return XDravikService::getInstance().getNumAwaitingRetiredConnections() > 0
+                                                                || load.ended; }, 10000));
         ASSERT_FALSE (load.ended) << c.name << ": the load did not wait for the inactive connection";
 
         const auto endedAt = juce::Time::getMillisecondCounterHiRes();

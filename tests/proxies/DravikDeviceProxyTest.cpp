@@ -212,7 +212,7 @@ TEST_F (DravikDeviceProxy, StatusWordsPassTheUpgradeBitOnAndAskForInformationWhe
 
     // 0x040 to 0x140: nothing to ask.
     EXPECT_TRUE (proxy->XsetDeviceStatusFlags (0x140));
-    juce::Thread::sleep (200);
+    ASSERT_TRUE (sendMarkersBehindEverythingSent());
     EXPECT_EQ (framesWithWord ("DevInfo").size(), 1u);
 
     EXPECT_FALSE (proxy->XsetDeviceStatusFlags (0x140)) << "the same word is no change";
@@ -254,7 +254,7 @@ TEST_F (DravikDeviceProxy, NetworkFirmwareIsWrittenReadBackAndRunOnlyWhenEveryBy
         EXPECT_TRUE (capture.hasMessage ("XDravikDeviceProxy::xloadDeviceFirmware: Validation error at positoin :"
                                          + juce::String (size - 1) + " value:" + juce::String ((int) sent.back())
                                          + " device value:" + juce::String ((int) lastDiffers.back())));
-        juce::Thread::sleep (100);
+        ASSERT_TRUE (sendMarkersBehindEverythingSent());
         EXPECT_FALSE (hasFrameContaining (framesWithWord ("Run"), "/Dev/FirmwareRun"));
         EXPECT_FALSE (proxy->isLoading());
         EXPECT_FALSE (actions->deliveredMessages().contains ("j"));
@@ -284,7 +284,7 @@ TEST_F (DravikDeviceProxy, AnArchiveThatFailsItsCheckIsNeverSent)
     XLogCapture capture (1);
     EXPECT_FALSE (proxy->xloadDeviceFirmware (plain.get()));
     EXPECT_TRUE (capture.hasMessage ("XDravikDeviceProxy::xloadDeviceFirmware: Invalid firmware image!"));
-    juce::Thread::sleep (100);
+    ASSERT_TRUE (sendMarkersBehindEverythingSent());
     EXPECT_TRUE (framesWithWord ("UploadFile").empty());
 }
 

@@ -573,10 +573,21 @@ TEST_F (DravikDeviceProxyUsb, TheQuickTestAnswersTheMacPromptWithG1)
 
 TEST_F (DravikDeviceProxyUsb, ARecoveryBootWaitsForTheDeviceUntilTheUserAborts)
 {
+    // The waits are counted in the proxy's own cycles, which the machine's load cannot shorten.
+    std::atomic<int> pauses { 0 };
+    auto timing = proxy->getSerialTiming();
+    timing.pause = [&pauses] (int milliseconds)
+    {
+        ++pauses;
+        juce::Thread::sleep (milliseconds);
+    };
+    proxy->setSerialTiming (timing);
+
     EXPECT_TRUE (proxy->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 30, juce::var (portDescription), juce::var (6)));
     ASSERT_TRUE (waitUntil ([&] { return proxy->getStatusText() == "Please power cycle device to prepare for recovery mode boot."; }));
 
-    juce::Thread::sleep (300);
+    const int waitingFrom = pauses;
+    ASSERT_TRUE (waitUntil ([&] { return pauses - waitingFrom >= 300 || proxy->getNumRunningCommands() == 0; }, 60000));
     EXPECT_EQ (proxy->getNumRunningCommands(), 1) << "it stopped waiting by itself";
 
     proxy->requestUsbAbort();

@@ -338,12 +338,13 @@ TEST_F (HalvoranDSPDeviceProxy, APushWaitsForTheDevicesOwnOnlineCheckBeforeItSen
     XDSPHalvoran3rdPartyControlConfig::Ptr config (new XDSPHalvoran3rdPartyControlConfig());
     link->currentValues = valueBlock (0, { 1, 2, 3 });
 
-    // The device's own check runs when the push begins, and ends a little later.
+    // The device's own check runs when the push begins, and ends once the push waits for it
+    // (or has sent something without waiting).
     ASSERT_TRUE (proxy->xstartOnlineCheckProcess());
     std::atomic<bool> sentBeforeTheEnd { false };
     std::thread ending ([&]
     {
-        juce::Thread::sleep (300);
+        XProxyTestSupport::waitUntil ([&] { return proxy->isOnlineCheckAwaited() || ! link->getRequests().empty(); }, 10000);
         sentBeforeTheEnd = ! link->getRequests().empty();
         proxy->xstopOnlineCheckProcess();
     });

@@ -320,9 +320,10 @@ TEST_F (ProxyProcessorPool, ABurstBeyondTheLimitRunsAtMostTheLimitAtOnceAndEvery
     for (int command = 0; command < burst; ++command)
         ASSERT_TRUE (proxy.XprocessRemoteCommand (XBaseProxy::asynchronousMode, command));
 
+    // The pool decides at once which run and which wait: only the running ones ever begin.
+    EXPECT_EQ (pool->getNumRunningCommands(), XProxyProcessorPool::runningLimit);
+    EXPECT_EQ (pool->getNumQueuedCommands(), 12);
     ASSERT_TRUE (waitUntil ([&] { return proxy.getNumCommandsRun() == XProxyProcessorPool::runningLimit; }));
-    juce::Thread::sleep (100);
-    EXPECT_EQ (proxy.getNumCommandsRun(), XProxyProcessorPool::runningLimit);
     EXPECT_EQ (pool->getNumRunningCommands(), XProxyProcessorPool::runningLimit);
     EXPECT_EQ (pool->getNumQueuedCommands(), 12);
     EXPECT_EQ (proxy.getNumRunningCommands(), burst) << "a queued command holds its proxy";
@@ -402,9 +403,10 @@ TEST_F (ProxyProcessorPool, CommandsStuckThroughATickLetOneMoreRunPerTickUntilTh
 
     ASSERT_TRUE (waitUntil ([&] { return proxy.getNumCommandsRun() == limit; }));
 
-    // The first tick only finds them waiting; each one after lets one more run.
+    // The first tick only finds them waiting; each one after lets one more run (a tick starts it before it returns).
     tick();
-    juce::Thread::sleep (50);
+    EXPECT_EQ (pool->getNumRunningCommands(), limit);
+    EXPECT_EQ (pool->getNumQueuedCommands(), 3);
     EXPECT_EQ (proxy.getNumCommandsRun(), limit);
 
     for (int grown = 1; grown <= 3; ++grown)
@@ -414,7 +416,6 @@ TEST_F (ProxyProcessorPool, CommandsStuckThroughATickLetOneMoreRunPerTickUntilTh
     }
 
     tick();
-    juce::Thread::sleep (50);
     EXPECT_EQ (pool->getNumRunningCommands(), limit + 3) << "nothing waits any more";
 
     // Once they end, the room is the limit again.

@@ -108,6 +108,16 @@ namespace XDravikProxyTest
         return dynamic_cast<const XDravikDeviceDefinition*> (XDefinitionLibraryManager::XgetInstance().XgetDefinition (name));
     }
 
+    bool RackProxyFixture::sendMarkersBehindEverythingSent()
+    {
+        XDravikDeviceID marked;
+        marked.XcopyFrom (identity(), false);
+        device.setStandingReply ("Set", XFakeRackDevice::frame ("Ok"));
+
+        auto& service = XDravikService::getInstance();
+        return service.XsetDeviceMute (&marked, true) && service.XsetDeviceMute (&marked, false);
+    }
+
     std::vector<Bytes> RackProxyFixture::framesWithWord (const std::string& word) const
     {
         const auto start = "\x1B" + word + " ";

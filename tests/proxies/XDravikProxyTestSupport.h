@@ -63,6 +63,15 @@ namespace XDravikProxyTest
         /** The frames the fake device received whose command word is this one. */
         std::vector<Bytes> framesWithWord (const std::string& word) const;
 
+        /** Sends the device two mutes, one after the other's answer, over the
+            rack service's control connection (for a copy of the identity):
+            the device accepts connections in the order they were asked for
+            and reads every connection's waiting bytes in each round, so once
+            the second is answered, whatever was sent to it before has reached
+            it. From then on the device answers every "Set" with "Ok". False
+            when a mute was not answered. */
+        bool sendMarkersBehindEverythingSent();
+
         XFakeRackDevice device;
         XDeviceID systemIdentity;
         std::unique_ptr<XScopedDefinitionLibraries> libraries;

@@ -152,8 +152,7 @@ TEST_F (DravikDSP, AnEmptyOrDeviceLessSubscriptionSendsNothing)
     EXPECT_FALSE (service().XsendDSPSubscriptionMessage (&compact, { gainPath }));
     EXPECT_TRUE (capture.hasMessage ("XDravikService::xtcpSendAysncCommand: Null device to send to! Operation aborted!"));
 
-    juce::Thread::sleep (50);
-    EXPECT_EQ (device.getAcceptedCount(), 0);
+    EXPECT_TRUE (nothingMoreReachedTheDevice());
 }
 
 //==============================================================================
@@ -334,8 +333,7 @@ TEST_F (DravikDSP, CommandStringsAreTheFrameWithoutEscAndCrAndSendNothing)
     EXPECT_FALSE (service().XobtainDSPWriteCommandString (&rack, "no/slash", 1, text));
     EXPECT_TRUE (text.isEmpty());
 
-    juce::Thread::sleep (50);
-    EXPECT_EQ (device.getAcceptedCount(), 0);
+    EXPECT_TRUE (nothingMoreReachedTheDevice());
 }
 
 //==============================================================================
@@ -417,7 +415,7 @@ TEST_F (DravikDSP, AFailingBatchStopsTheBulkRead)
     EXPECT_FALSE (service().XsendDeviceDSPMultipleRead (&rack, parameters.views));
     EXPECT_TRUE (capture.hasMessage ("XDravikService->XsendDeviceDSPMultipleRead: Error sending message"));
 
-    juce::Thread::sleep (100);
+    ASSERT_TRUE (sendMarkersBehindEverythingSent());
     EXPECT_EQ (framesWithWord ("Get").size(), 2u);
     EXPECT_EQ (log.get(), std::vector<std::string> { data (pathNumber (0), "1") });
 }

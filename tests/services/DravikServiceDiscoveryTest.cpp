@@ -233,7 +233,7 @@ TEST_F (DravikDiscovery, TheUpdateConnectionOpensWithOneSubscribeOfTheListenersT
         << "a second call found the connection and still sent";
 
     ASSERT_TRUE (waitUntil ([&] { return ! framesWithWord ("Subscribe").empty(); }));
-    juce::Thread::sleep (100);
+    ASSERT_TRUE (sendMarkersBehindEverythingSent());
     const auto subscribes = framesWithWord ("Subscribe");
     ASSERT_EQ (subscribes.size(), 1u);
     EXPECT_EQ (subscribes[0], textBytes ("\x1BSubscribe /Dev/Flash:;/Dev/Mute:;/DSP/Gain/1/2/3/4/5:\r"))

@@ -659,7 +659,7 @@ TEST_F (DravikSending, RetiringRetiresTheUpdateConnectionAfterOneUnsubscribe)
         EXPECT_EQ (hasControl(), ! alsoControl) << "also control " << alsoControl;
 
         ASSERT_TRUE (waitUntil ([&] { return framesWithWord ("Unsubscribe").size() > unsubscribesBefore; }));
-        juce::Thread::sleep (100);
+        ASSERT_TRUE (sendMarkersBehindEverythingSent());
         const auto unsubscribes = framesWithWord ("Unsubscribe");
         EXPECT_EQ (unsubscribes.size(), unsubscribesBefore + 1) << "also control " << alsoControl;
         EXPECT_EQ (unsubscribes.back(), textBytes ("\x1BUnsubscribe /Dev/Mute:;/Dev/Flash:\r"));
@@ -684,7 +684,7 @@ TEST_F (DravikSending, NoUnsubscribeGoesWithoutAnUpdateConnectionOrSubscriptions
     service().XremoveDSPServiceListener (&subscriber);
     service().xcheckAndCreateUpdateTCPConnection (deviceId, "127.0.0.1", device.getPort());
     EXPECT_TRUE (service().xunscribeAllforUpdateTCPConnection (deviceId, "127.0.0.1", device.getPort()));
-    juce::Thread::sleep (100);
+    ASSERT_TRUE (sendMarkersBehindEverythingSent());
     EXPECT_TRUE (framesWithWord ("Unsubscribe").empty());
 }
 

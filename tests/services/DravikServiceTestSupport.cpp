@@ -3,6 +3,8 @@
 #include "foundation/XAddressConversions.h"
 #include "transport/DatagramSource.h"
 
+#include <algorithm>
+
 namespace DravikServiceTest
 {
     std::string DeviceListener::describe (const XDravikDeviceID& identity)
@@ -130,6 +132,51 @@ namespace DravikServiceTest
             client.XnetworkTimerCallback();
             return ! client.XhasConnection (deviceId, "127.0.0.1", device.getPort());
         }, timeoutMilliseconds);
+    }
+
+    DeviceTraffic ServiceFixture::trafficSoFar() const
+    {
+        return { device.getFrames().size(), device.getAcceptedCount() };
+    }
+
+    bool ServiceFixture::sendMarkersBehindEverythingSent()
+    {
+        XDravikDeviceID marked;
+        fillDevice (marked);
+        device.setStandingReply ("Set", XFakeRackDevice::frame ("Ok"));
+        return service().XsetDeviceMute (&marked, true) && service().XsetDeviceMute (&marked, false);
+    }
+
+    ::testing::AssertionResult ServiceFixture::nothingMoreReachedTheDevice (DeviceTraffic before)
+    {
+        const bool hadControl = service().getControlClient() != nullptr
+                                && service().getControlClient()->XhasConnection (deviceId, "127.0.0.1", device.getPort());
+
+        if (! sendMarkersBehindEverythingSent())
+            return ::testing::AssertionFailure() << "the requests sent after them were not answered";
+
+        // The markers, and the keep-alives the connection carries of itself, are all that may have come.
+        const auto frames = device.getFrames();
+        const std::string mute ("\x1BSet /Dev/Mute:"), keepAlive ("\x1BKeepAlive");
+        std::string others;
+
+        for (auto frame = frames.begin() + (std::ptrdiff_t) std::min (before.frames, frames.size()); frame != frames.end(); ++frame)
+        {
+            const std::string text (frame->begin(), frame->end());
+
+            if (text.rfind (mute, 0) != 0 && text.rfind (keepAlive, 0) != 0)
+                others += (others.empty() ? "" : ", ") + text.substr (1, text.find (' ') == std::string::npos ? 20 : text.find (' ') - 1);
+        }
+
+        if (! others.empty())
+            return ::testing::AssertionFailure() << "more reached the device: " << others;
+
+        const auto connections = device.getAcceptedCount();
+
+        if (connections != before.connections + (hadControl ? 0 : 1))
+            return ::testing::AssertionFailure() << connections - before.connections << " connections more reached the device";
+
+        return ::testing::AssertionSuccess();
     }
 
     std::vector<Bytes> ServiceFixture::collectDatagrams (int milliseconds)

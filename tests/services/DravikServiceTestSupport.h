@@ -342,6 +342,13 @@ namespace DravikServiceTest
         CallLog& log;
     };
 
+    /** How many frames and connections a fake device has received. */
+    struct DeviceTraffic
+    {
+        size_t frames = 0;
+        int connections = 0;
+    };
+
     //==============================================================================
     /** A started rack-device service (clients, UDP server on a free port) with
         the computer's MAC ownMac, no interface addresses, broadcasts going to
@@ -378,6 +385,23 @@ namespace DravikServiceTest
 
         /** Every datagram that reaches the fake device's UDP port within the time. */
         std::vector<Bytes> collectDatagrams (int milliseconds);
+
+        /** What the fake device has received so far. */
+        DeviceTraffic trafficSoFar() const;
+
+        /** Sends the device two mutes, one after the other's answer, on the
+            control connection: the device accepts connections in the order
+            they were asked for and reads every connection's waiting bytes in
+            each round, so once the second is answered, whatever any
+            connection sent before has reached it. From then on the device
+            answers every "Set" with "Ok". False when a mute was not answered. */
+        bool sendMarkersBehindEverythingSent();
+
+        /** Whether nothing reached the device since before, over any
+            connection: the markers go after it, and must then be all the
+            device got since (beside keep-alives), over the control
+            connection alone. */
+        ::testing::AssertionResult nothingMoreReachedTheDevice (DeviceTraffic before = {});
 
         XFakeRackDevice device;
         ServiceNetworkSettings settings;

@@ -176,8 +176,7 @@ TEST_F (DravikTransfers, AnEmptyFileMovesNoRangeButReportsStartAndFinish)
 
     EXPECT_EQ (log.get(), (std::vector<std::string> { progress (true, false, 281, 0.0), progress (false, true, 281, 1.0),
                                                       progress (true, false, 282, 0.0), progress (false, true, 282, 1.0) }));
-    juce::Thread::sleep (50);
-    EXPECT_EQ (device.getAcceptedCount(), 0);
+    EXPECT_TRUE (nothingMoreReachedTheDevice());
 }
 
 TEST_F (DravikTransfers, AFailingRangeStopsTheLoad)
@@ -191,7 +190,7 @@ TEST_F (DravikTransfers, AFailingRangeStopsTheLoad)
     EXPECT_FALSE (service().XloadDeviceFile (&rack, firmwarePath, data.data(), (int) data.size()));
     EXPECT_TRUE (capture.hasMessage ("XDravikService->XloadDeviceFile: Error sending message"));
 
-    juce::Thread::sleep (100);
+    ASSERT_TRUE (sendMarkersBehindEverythingSent());
     EXPECT_EQ (framesWithWord ("UploadFile").size(), 2u) << "a third range went after the failure";
     EXPECT_EQ (log.get(), (std::vector<std::string> { progress (true, false, 281, 0.0),
                                                       progress (false, false, 281, 1.0 / 3.0) }));
@@ -371,7 +370,7 @@ TEST_F (DravikTransfers, PresetIndexesNameTargetsOneUpAndStopAt199)
                                     "XDravikService::XloadDevicePresetData: Preset index out of range! Operation aborted!" }));
     EXPECT_TRUE (log.get().empty());
 
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (sendMarkersBehindEverythingSent());
     EXPECT_EQ (binaryFrames ("Download").size(), 2u);
     EXPECT_EQ (binaryFrames ("Upload").size(), 2u);
 }

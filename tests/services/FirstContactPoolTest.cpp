@@ -38,7 +38,9 @@ namespace
     }
 
     /** Contacts that record that they began and keep their endings, as
-        contacts waiting for a peer on the poller do, until the test ends them. */
+        contacts waiting for a peer on the poller do, until the test ends them.
+        Made before the pool, so that a test that ends early stops the pool's
+        workers before its contacts go. */
     class HeldContacts
     {
     public:
@@ -113,8 +115,8 @@ namespace
 
 TEST (FirstContactPool, ManyContactsAreUnderWayAtOnceOnePerSourceAndHoldNoWorker)
 {
-    FirstContactPool pool;
     HeldContacts held;
+    FirstContactPool pool;
     pool.start();
 
     // A hundred hosts, each naming a peer that does not answer, and one host naming two.
@@ -142,8 +144,8 @@ TEST (FirstContactPool, ManyContactsAreUnderWayAtOnceOnePerSourceAndHoldNoWorker
 
 TEST (FirstContactPool, ASourceHoldsAFewPendingContactsAndAnEndpointOne)
 {
-    FirstContactPool pool;
     HeldContacts held;
+    FirstContactPool pool;
     pool.start();
 
     for (int i = 0; i < FirstContactPool::maximumPendingPerSource; ++i)
@@ -165,8 +167,8 @@ TEST (FirstContactPool, ASourceHoldsAFewPendingContactsAndAnEndpointOne)
 
 TEST (FirstContactPool, AContactWhoseEndingGoesUncalledEndsUnansweredAndOneEndingCounts)
 {
-    FirstContactPool pool;
     HeldContacts held;
+    FirstContactPool pool;
     pool.start();
 
     // Dropped without a call, as a reply handler that is never run is.
@@ -187,8 +189,8 @@ TEST (FirstContactPool, AContactWhoseEndingGoesUncalledEndsUnansweredAndOneEndin
 
 TEST (FirstContactPool, StepsRunOnAWorkerBeforeContactsThatHaveNotBegun)
 {
-    FirstContactPool pool;
     HeldContacts held;
+    FirstContactPool pool;
     pool.start();
     std::mutex lock;
     std::vector<std::string> order;
@@ -254,8 +256,8 @@ TEST (FirstContactPool, WorkersAreMadeForTheWorkAndEndWhenIdle)
 
 TEST (FirstContactPool, HostsInPoorStandingNeverTakeThePlacesKeptForOthers)
 {
-    FirstContactPool pool;
     HeldContacts forged, genuine;
+    FirstContactPool pool;
     pool.start();
 
     // Forging hosts whose peers have not answered before, more of them than they may have under way.
@@ -289,8 +291,8 @@ TEST (FirstContactPool, HostsInPoorStandingNeverTakeThePlacesKeptForOthers)
 
 TEST (FirstContactPool, WhenNoPlaceIsFreeTheHostInBetterStandingGoesFirst)
 {
-    FirstContactPool pool;
     HeldContacts held, waiting;
+    FirstContactPool pool;
     pool.start();
     leaveInPoorStanding (pool, "10.9.0.1");
 
@@ -322,8 +324,8 @@ TEST (FirstContactPool, WhenNoPlaceIsFreeTheHostInBetterStandingGoesFirst)
 
 TEST (FirstContactPool, AFullQueueLetsAHostWithFewerWaitingInAtTheCostOfTheHostWithMost)
 {
-    FirstContactPool pool;
     HeldContacts held;
+    FirstContactPool pool;
     pool.start();
 
     // Hosts forging many reports each fill the queue: one contact of each under way, the rest waiting.
@@ -355,8 +357,8 @@ TEST (FirstContactPool, AFullQueueLetsAHostWithFewerWaitingInAtTheCostOfTheHostW
 
 TEST (FirstContactPool, HostsNamingNewDevicesWhileTheirFirstWaitsStandBehindAHostHeardForTheFirstTime)
 {
-    FirstContactPool pool;
     HeldContacts forged, genuine;
+    FirstContactPool pool;
     pool.start();
 
     // A thousand hosts, each naming a new device at its peer every second,
@@ -385,8 +387,8 @@ TEST (FirstContactPool, HostsNamingNewDevicesWhileTheirFirstWaitsStandBehindAHos
 
 TEST (FirstContactPool, AHostNamingAnotherHostsEndpointCostsThatHostNoStanding)
 {
-    FirstContactPool pool;
     HeldContacts claim, fillers, genuine, other;
+    FirstContactPool pool;
     pool.start();
 
     // A forging host names the rack's endpoint with another device first: its contact is under way there.
@@ -435,8 +437,8 @@ TEST (FirstContactPool, AReportFromTheEndpointItselfIsNeverDroppedForAnotherHost
         SCOPED_TRACE (underWay ? "the other host's contact under way" : "the other host's contact waiting");
         XUtility::XresetNetworkErrorLog();
         const XLogCapture log (1);
-        FirstContactPool pool;
         HeldContacts fillers, forged, rack;
+        FirstContactPool pool;
         pool.start();
 
         const juce::String endpoint ("192.168.1.20:4000"), rackAddress ("192.168.1.20");
@@ -450,9 +452,13 @@ TEST (FirstContactPool, AReportFromTheEndpointItselfIsNeverDroppedForAnotherHost
             ASSERT_TRUE (pool.queue (source + ":1", source, fillers.contact ("filler")));
         }
 
+        // Every contact that got a place has begun: the pool counts one under way before its worker begins it.
         ASSERT_TRUE (pool.queue (endpoint, "10.9.0.1", forged.contact ("forged"), "forged device"));
-        ASSERT_TRUE (waitUntil ([&] { return pool.getNumUnderWay() == FirstContactPool::maximumUnderWay; }));
-        ASSERT_EQ (forged.getBegun().size(), underWay ? 1u : 0u);
+        ASSERT_TRUE (waitUntil ([&]
+        {
+            return fillers.getBegun().size() == (size_t) fillerCount && forged.getBegun().size() == (underWay ? 1u : 0u);
+        }));
+        ASSERT_EQ (pool.getNumUnderWay(), FirstContactPool::maximumUnderWay);
 
         // The rack beats from its own address: queued, whatever the forger holds; its next beats add nothing.
         EXPECT_TRUE (pool.queue (endpoint, rackAddress, rack.contact ("rack"), "rack", true));
@@ -501,11 +507,11 @@ TEST (FirstContactPool, AReportFromTheEndpointItselfIsNeverDroppedForAnotherHost
 
 TEST (FirstContactPool, AContactBegunWhileOthersWaitGetsTheCrowdedTimeLimit)
 {
-    FirstContactPool pool;
     std::mutex lock;
     std::vector<int> limits;
     std::vector<FirstContactPool::Ending> kept;
     HeldContacts held;
+    FirstContactPool pool;
     pool.start();
 
     // Each keeps its place until the test ends.

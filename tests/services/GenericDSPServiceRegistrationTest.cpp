@@ -85,9 +85,13 @@ TEST_F (GenericServiceRegistration, TheSameDescriptionAgainForATcpEndpointChange
     EXPECT_TRUE (errorText.isEmpty());
     EXPECT_EQ (engine.registrationsMade.load(), registrations);
 
-    juce::Thread::sleep (50);
+    // A command on the registered connection comes after anything the second registration sent.
+    auto id = parameterFor (*description);
+    EXPECT_TRUE (service().XsendDSPTCPCommand (description.get(), description->XfindMessage (1), nullptr, id.get(), nullptr, 9));
+    ASSERT_TRUE (waitUntil ([&] { return textOf (device.getReceivedBytes()).find ("HELLO||9|") != std::string::npos; }));
     EXPECT_EQ (device.getAcceptedCount(), 1);
-    EXPECT_EQ (textOf (device.getReceivedBytes()), "HELLO|||0|");
+    EXPECT_EQ (textOf (device.getReceivedBytes()).rfind ("HELLO|||0|", 0), 0u);
+    EXPECT_EQ (textOf (device.getReceivedBytes()).find ("HELLO|||0|", 1), std::string::npos) << "the start message went again";
 }
 
 TEST_F (GenericServiceRegistration, AnotherDescriptionForATcpEndpointIsRefusedWithTheAddress)
@@ -132,20 +136,16 @@ TEST_F (GenericServiceRegistration, StartMessagesCarryTheDeviceParametersAndNumb
 
     juce::String errorText;
     ASSERT_TRUE (service().XregisterGenericProtocolProcessing (deviceAddress, description.get(), &deviceParameters, errorText));
-    ASSERT_TRUE (device.waitForReceivedBytes (1));
-    juce::Thread::sleep (30);
-
     // The start message takes numbers 0 and 1; a command then goes on from 2.
-    EXPECT_EQ (textOf (device.getReceivedBytes()), "HELLO|||0|2b3c");
+    EXPECT_TRUE (waitUntil ([&] { return textOf (device.getReceivedBytes()) == "HELLO|||0|2b3c"; }))
+        << textOf (device.getReceivedBytes());
 
     // Counted before sending: the command may well arrive before the send returns.
     const auto receivedBefore = device.getReceivedBytes().size();
     auto id = parameterFor (*description);
     ASSERT_TRUE (service().XsendDSPTCPCommand (description.get(), description->XfindMessage (2), nullptr, id.get(), nullptr, 7));
-    ASSERT_TRUE (device.waitForReceivedBytes (receivedBefore + 1));
-    juce::Thread::sleep (30);
-
-    EXPECT_TRUE (textOf (device.getReceivedBytes()).find ("SET||7|2|") != std::string::npos) << textOf (device.getReceivedBytes());
+    EXPECT_TRUE (waitUntil ([&] { return textOf (device.getReceivedBytes()).find ("SET||7|2|") != std::string::npos; }))
+        << textOf (device.getReceivedBytes()) << " (" << receivedBefore << " bytes before)";
 }
 
 //==============================================================================

@@ -23,6 +23,22 @@ namespace GenericServiceTesting
 
     inline const juce::String deviceAddress { "127.0.0.1" };
 
+    /** Waits up to timeoutMilliseconds for the condition. */
+    inline bool waitUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > end)
+                return condition();
+
+            juce::Thread::sleep (1);
+        }
+
+        return true;
+    }
+
     /** A description read from the attributes and children of a DEFINITION element. */
     inline std::unique_ptr<XGenericProtocolDescription> makeDescription (const juce::String& attributes,
                                                                          const juce::String& children = {})

@@ -206,8 +206,13 @@ TEST_F (GenericServiceTraffic, ATcpCommandToAnUnregisteredEndpointIsNotSent)
                                                 nullptr, 5));
     EXPECT_TRUE (hasError ("XGenericDSPService->XsendDSPTCPCommand: Protocol not registered yet, skipping TCP out message!"));
 
-    juce::Thread::sleep (50);
-    EXPECT_EQ (device.getAcceptedCount(), 0);
+    // Registered, the same command goes: the device accepts connections in the order they were
+    // asked for, so once it reads this one, any asked for before has been accepted.
+    ASSERT_TRUE (registerDevice (*description));
+    EXPECT_TRUE (service().XsendDSPTCPCommand (description.get(), description->XfindMessage (1), nullptr, id.get(), nullptr, 6));
+    ASSERT_TRUE (waitUntil ([&] { return textOf (device.getReceivedBytes()).find ("SET||6|") != std::string::npos; }));
+    EXPECT_EQ (device.getAcceptedCount(), 1);
+    EXPECT_EQ (textOf (device.getReceivedBytes()).find ("SET||5|"), std::string::npos) << "the command before registering was sent";
 }
 
 TEST_F (GenericServiceTraffic, ATcpReadWhoseReplyHoldsNoValueSucceedsAndReportsNothing)

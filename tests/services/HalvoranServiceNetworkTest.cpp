@@ -2,7 +2,10 @@
 
 #include "foundation/XSystemSettings.h"
 
+#include "XHeldUdpPort.h"
 #include "XLogCapture.h"
+
+#include <algorithm>
 
 using namespace HalvoranServiceTest;
 
@@ -55,22 +58,36 @@ TEST_F (HalvoranServiceNetwork, ValuesOnTheValuePortCountOnlyFromPolledDevices)
     ScopedParameterMaker maker;
     ASSERT_TRUE (start());
     const auto frame = gainValueFrame (7);
+    const auto entry = "Data " + hex (deviceKey) + " GainA 3 0102 4 5 6 keyed:0 = 7";
+
+    // A value of another device, polled throughout, sent behind a frame on
+    // the value port: once it is taken, the port has handled the frame before it.
+    const Mac otherMac { 0x00, 0x11, 0x22, 0x33, 0x44, 0x66 };
+    constexpr juce::uint64 otherKey = 0x001122334466ull;
+    service().XaddDSPPollDevice (otherKey);
+    const auto otherFrame = Device::frame (otherMac, Device::broadcastID, 0, 0,
+                                           Device::writeRecord (Device::addressRecord ("GainA", 3, 0x8102, 4, 5, 6), 9));
+    const auto otherEntry = "Data " + hex (otherKey) + " GainA 3 0102 4 5 6 keyed:0 = 9";
+    const auto valuePortHandled = [&] (size_t count)
+    {
+        return device.send (settings.compactValuePort, otherFrame)
+            && waitUntil ([&] { const auto got = log.get(); return std::count (got.begin(), got.end(), otherEntry) == (std::ptrdiff_t) count; });
+    };
 
     // Not polled: the value port drops it, the service port takes it.
     ASSERT_TRUE (device.send (settings.compactValuePort, frame));
-    ASSERT_TRUE (sendAndWait (device, settings.compactServicePort, frame, log, 1));
-    juce::Thread::sleep (200);
-    EXPECT_EQ (log.get().size(), 1u);
+    ASSERT_TRUE (valuePortHandled (1));
+    ASSERT_TRUE (sendAndWait (device, settings.compactServicePort, frame, log, 2));
+    EXPECT_EQ (log.get(), (std::vector<std::string> { otherEntry, entry }));
 
     service().XaddDSPPollDevice (deviceKey);
-    ASSERT_TRUE (sendAndWait (device, settings.compactValuePort, frame, log, 2));
+    ASSERT_TRUE (sendAndWait (device, settings.compactValuePort, frame, log, 3));
 
     service().XremoveDSPPollDevice (deviceKey);
     ASSERT_TRUE (device.send (settings.compactValuePort, frame));
-    juce::Thread::sleep (200);
+    ASSERT_TRUE (valuePortHandled (2));
 
-    const auto entry = "Data " + hex (deviceKey) + " GainA 3 0102 4 5 6 keyed:0 = 7";
-    EXPECT_EQ (log.get(), (std::vector<std::string> { entry, entry }));
+    EXPECT_EQ (log.get(), (std::vector<std::string> { otherEntry, entry, entry, otherEntry }));
 }
 
 //==============================================================================
@@ -105,16 +122,25 @@ TEST_F (HalvoranServiceNetwork, OneDeviceInformationAnswerServesEveryAskerForASe
     ASSERT_TRUE (device.waitForCount (1, 3000));
     const auto answered = juce::Time::getMillisecondCounter();
 
+    // A UDP test behind each of them on its port: its broadcast reply goes out
+    // after any answer to the request before it.
     ASSERT_TRUE (device.send (settings.compactServicePort, request));
     ASSERT_TRUE (device.send (settings.compactExtraPort, request));
-    juce::Thread::sleep (300);
-    EXPECT_EQ (device.getReceived().size(), 1u);
+    ASSERT_TRUE (device.send (settings.compactServicePort, device.cpuFrame (0x0037)));
+    ASSERT_TRUE (device.send (settings.compactExtraPort, device.cpuFrame (0x0037)));
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        const auto received = device.getReceived();
+        return std::count_if (received.begin(), received.end(),
+                              [] (const Bytes& datagram) { return datagram.size() > 20 && datagram[20] == 0x37; }) == 2;
+    }, 3000));
+    EXPECT_EQ (device.getReceived().size(), 3u) << "another asker was answered within the second";
 
     while (juce::Time::getMillisecondCounter() - answered < (juce::uint32) XHalvoranService::deviceInfoAnswerInterval + 10)
         juce::Thread::sleep (10);
 
     ASSERT_TRUE (device.send (settings.compactServicePort, request));
-    EXPECT_TRUE (device.waitForCount (2, 3000));
+    EXPECT_TRUE (device.waitForCount (4, 3000));
     EXPECT_EQ (device.getReceived().back(), device.getReceived().front());
 }
 
@@ -168,8 +194,8 @@ TEST_F (HalvoranServiceNetwork, WithoutAUDPClientTheAnswersAreLoggedAndNotSent)
     EXPECT_FALSE (service().XsendDeviceUDPTestResponse (nullptr));
     EXPECT_TRUE (capture.hasMessage ("XHalvoranService->XsendDeviceUDPTestResponse: UDP Client not available. Send Aborted!"));
 
-    juce::Thread::sleep (100);
-    EXPECT_TRUE (device.getReceived().empty());
+    startClients();
+    EXPECT_TRUE (nothingReachedTheDeviceOverUdp());
 }
 
 TEST_F (HalvoranServiceNetwork, BeforeStartNoFrameCountsAsOwn)
@@ -199,14 +225,15 @@ TEST_F (HalvoranServiceNetwork, StoppingEndsReceptionAndTheThreadButKeepsTheOwnI
     EXPECT_TRUE (service().XstopClients());
     EXPECT_EQ (XHalvoranMessage::XgetOwnDeviceID(), &ownIdentity);
 
-    ASSERT_TRUE (device.send (settings.compactServicePort, device.cpuFrame (0x8000)));
-    juce::Thread::sleep (200);
+    // Nothing hears on the service's port any more: another program can take it.
+    const XHeldUdpPort taken (settings.compactServicePort, XHeldUdpPort::Address::everyAddress);
+    EXPECT_TRUE (taken.isHeld()) << "a socket of the service still holds the port";
     EXPECT_TRUE (log.get().empty());
 
     // A stopped client refuses: the answer to a request is not sent.
     juce::uint8 result = 0;
     const auto request = device.cpuFrame (0x000E);
     service().XudpMessageHandler (juce::MemoryBlock (request.data(), request.size()), (int) request.size(), result);
-    juce::Thread::sleep (100);
-    EXPECT_TRUE (device.getReceived().empty());
+    startClients();
+    EXPECT_TRUE (nothingReachedTheDeviceOverUdp());
 }

@@ -273,8 +273,16 @@ TEST_F (HalvoranServiceReceiving, ClaimsOfADeviceHeardWhereItIsListedTestNothing
         for (juce::uint8 host = 1; host <= 50; ++host)
             deliver (informationOf (device, mac, { 127, 67, 0, host }), "127.67.0." + juce::String (host));
 
-    juce::Thread::sleep (300);
-    EXPECT_EQ (device.getTcpAcceptedCount(), testsBefore) << "a claim cost the device a test";
+    // A claim of a device never heard where it is listed is tested: it goes to the
+    // first-contact pool behind any test the claims above began, and is judged after them.
+    const Device::Mac unheard { 0x00, 0x11, 0x22, 0x33, 0x47, 0x02 };
+    deliver (informationOf (device, unheard, { 127, 68, 0, 1 }), "127.68.0.1");
+    const auto judged = "XHalvoranService::confirmMove: Device " + hexOf (unheard) + " reported at 127.68.0.1 still answers at 127.0.0.1";
+    ASSERT_TRUE (waitUntil ([&] { return capture.getMessages().joinIntoString ("\n").contains (judged); }, 10000))
+        << "the claim sent after them was not judged (or its line was kept out by lines of tests the claims began)\n"
+        << capture.getMessages().joinIntoString ("\n");
+
+    EXPECT_EQ (device.getTcpAcceptedCount(), testsBefore + 1) << "a claim cost the device a test";
     EXPECT_EQ (log.get(), std::vector<std::string> { "HeartBeat " + hexOf (mac).toStdString() + " 0000" })
         << "a claim was taken";
 
@@ -282,7 +290,7 @@ TEST_F (HalvoranServiceReceiving, ClaimsOfADeviceHeardWhereItIsListedTestNothing
     juce::StringArray claims;
 
     for (const auto& message : capture.getMessages())
-        if (message.startsWith ("XHalvoranService::"))
+        if (message.startsWith ("XHalvoranService::") && message.contains (hexOf (mac)))
             claims.add (message);
 
     const auto named = claims.joinIntoString ("\n");

@@ -263,8 +263,7 @@ TEST_F (HalvoranServiceRequests, ATextThatWouldReachTheDeviceCutIsNeverSentAndTh
         EXPECT_FALSE (lines.contains ("secret")) << c.name;
     }
 
-    juce::Thread::sleep (50);
-    EXPECT_EQ (device.getTcpAcceptedCount(), 0) << "nothing reached the device";
+    EXPECT_TRUE (nothingReachedTheDeviceOverTcp());
 }
 
 TEST_F (HalvoranServiceRequests, ThePasswordTravelsInClearToTheDeviceButNeverReachesTheLog)
@@ -685,8 +684,7 @@ TEST_F (HalvoranServiceRequests, PCDataTooLargeForOneBufferIsRefusedUnsent)
     EXPECT_FALSE (service().XloadPCImageFileToDevice (&receiver, "huge.png", data.data(), 0xFFFFFFF0u));
     EXPECT_TRUE (capture.hasMessage ("XHalvoranService->XloadPCImageFileToDevice: Error sending Image Load Request to device!"));
 
-    juce::Thread::sleep (50);
-    EXPECT_EQ (device.getTcpAcceptedCount(), 0);
+    EXPECT_TRUE (nothingReachedTheDeviceOverTcp());
 }
 
 //==============================================================================
@@ -730,9 +728,7 @@ TEST_F (HalvoranServiceRequests, TheUDPRequestsNeedOnlyAUDPClient)
     EXPECT_FALSE (service().XperformUdpTest (&receiver));
     EXPECT_TRUE (capture.hasMessage ("XHalvoranService->XperformUdpTest: UDP Client not available. Send Aborted!"));
 
-    juce::Thread::sleep (100);
-    EXPECT_TRUE (device.getReceived().empty());
-
+    // Whatever went out without a client would have come before these: the first three are they.
     startClients();
     XSystemSettings::XgetSystemSettings().localAddresses = { "127.0.0.2" };
 
@@ -744,6 +740,7 @@ TEST_F (HalvoranServiceRequests, TheUDPRequestsNeedOnlyAUDPClient)
     ASSERT_TRUE (device.waitForCount (3, 2000));
 
     const auto received = device.getReceived();
+    ASSERT_EQ (received.size(), 3u);
     EXPECT_EQ (toHex (received[0], 11, 10), "FF FF FF FF FF FF 01 00 00 0E");
     EXPECT_EQ (toHex (received[1], 11, 10), "00 11 22 33 44 55 01 00 00 37");
     EXPECT_EQ (toHex (received[2], 11, 10), "00 11 22 33 44 55 01 00 00 37");

@@ -249,9 +249,7 @@ TEST_F (HalvoranServiceSending, WithoutReceiverNothingIsSentAndEachOperationSays
             << c.name << "\n" << capture.getMessages().joinIntoString ("\n");
     }
 
-    juce::Thread::sleep (50);
-    EXPECT_EQ (device.getTcpAcceptedCount(), 0);
-    EXPECT_TRUE (device.getTcpFrames().empty());
+    EXPECT_TRUE (nothingReachedTheDeviceOverTcp());
 }
 
 TEST_F (HalvoranServiceSending, ARequestLongerThanItsBufferIsRefusedAndNothingOfItSent)
@@ -302,9 +300,7 @@ TEST_F (HalvoranServiceSending, ARequestLongerThanItsBufferIsRefusedAndNothingOf
                    c.ownLine) << c.name;
     }
 
-    juce::Thread::sleep (50);
-    EXPECT_EQ (device.getTcpAcceptedCount(), 0);
-    EXPECT_TRUE (device.getTcpFrames().empty());
+    EXPECT_TRUE (nothingReachedTheDeviceOverTcp());
 }
 
 TEST_F (HalvoranServiceSending, WithoutTCPClientOrPeerARequestFailsAtOnceWithoutRepeat)

@@ -159,8 +159,7 @@ TEST_F (HalvoranServiceSequences, TransfersThatCannotBeNumberedAreRefusedBeforeA
         EXPECT_TRUE (capture.hasMessage (c.line)) << c.name << "\n" << capture.getMessages().joinIntoString ("\n");
     }
 
-    juce::Thread::sleep (50);
-    EXPECT_EQ (device.getTcpAcceptedCount(), 0);
+    EXPECT_TRUE (nothingReachedTheDeviceOverTcp());
     EXPECT_TRUE (log.get().empty());
 }
 
@@ -490,8 +489,7 @@ TEST_F (HalvoranServiceSequences, AListedReadNeedsEntriesAndAParameterMaker)
     EXPECT_FALSE (service().XsendDSPReadCommand (&receiver, juce::Array<DSPParameterView*> { &a }));
     EXPECT_TRUE (capture.hasMessage ("XHalvoranService->XsendDSPReadCommand: No DSP parameter maker. Read aborted!"));
 
-    juce::Thread::sleep (50);
-    EXPECT_EQ (device.getTcpAcceptedCount(), 0);
+    EXPECT_TRUE (nothingReachedTheDeviceOverTcp());
 }
 
 TEST_F (HalvoranServiceSequences, TheFramesOfAReadAndAWriteAreShownAsLowerCaseHexadecimal)
@@ -520,7 +518,6 @@ TEST_F (HalvoranServiceSequences, TheFramesOfAReadAndAWriteAreShownAsLowerCaseHe
     EXPECT_FALSE (service().XobtainDSPReadCommandString (nullptr, &gain, text));
     EXPECT_TRUE (text.isEmpty());
 
-    juce::Thread::sleep (50);
-    EXPECT_TRUE (device.getReceived().empty());
-    EXPECT_EQ (device.getTcpAcceptedCount(), 0);
+    EXPECT_TRUE (nothingReachedTheDeviceOverUdp());
+    EXPECT_TRUE (nothingReachedTheDeviceOverTcp());
 }

@@ -6,6 +6,8 @@
 #include "LoopbackServiceSetup.h"
 #include "XFreePort.h"
 
+#include <algorithm>
+
 namespace HalvoranServiceTest
 {
     std::string hex (juce::uint64 value, int digits)
@@ -212,5 +214,56 @@ namespace HalvoranServiceTest
     {
         return device.dspValueFrame (XFakeCompactDevice::writeRecord (
             XFakeCompactDevice::addressRecord ("GainA", 3, 0x8102, 4, 5, 6), value));
+    }
+
+    namespace
+    {
+        juce::uint16 commandOf (const Bytes& frame)
+        {
+            return frame.size() > 20 ? (juce::uint16) ((frame[19] << 8) | frame[20]) : juce::uint16 { 0xFFFF };
+        }
+    }
+
+    ::testing::AssertionResult ServiceFixture::nothingReachedTheDeviceOverTcp()
+    {
+        constexpr juce::uint16 clockCommand = 69;
+
+        if (! service().XloadRTClockToDevice (&receiver, "2024-05-06 07:08:09"))
+            return ::testing::AssertionFailure() << "the request sent after them was not answered";
+
+        const auto frames = device.getTcpFrames();
+
+        if (frames.size() != 1 || commandOf (frames.back()) != clockCommand)
+            return ::testing::AssertionFailure() << frames.size() << " frames reached the device, the first of command "
+                                                 << (frames.empty() ? -1 : (int) commandOf (frames.front()));
+
+        if (device.getTcpAcceptedCount() != 1)
+            return ::testing::AssertionFailure() << device.getTcpAcceptedCount() << " connections reached the device";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult ServiceFixture::nothingReachedTheDeviceOverUdp()
+    {
+        constexpr juce::uint16 udpTestCommand = 0x37;
+
+        if (! service().XperformUdpTest (&receiver))
+            return ::testing::AssertionFailure() << "the request sent after them was not sent";
+
+        const auto hasArrived = [this]
+        {
+            const auto received = device.getReceived();
+            return std::any_of (received.begin(), received.end(),
+                                [] (const Bytes& datagram) { return commandOf (datagram) == udpTestCommand; });
+        };
+
+        if (! waitUntil (hasArrived))
+            return ::testing::AssertionFailure() << "the request sent after them did not arrive";
+
+        if (const auto received = device.getReceived(); received.size() != 1)
+            return ::testing::AssertionFailure() << received.size() << " datagrams reached the device, the first of command "
+                                                 << (int) commandOf (received.front());
+
+        return ::testing::AssertionSuccess();
     }
 }

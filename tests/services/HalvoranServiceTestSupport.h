@@ -146,6 +146,19 @@ namespace HalvoranServiceTest
         /** A single DSP value frame of the device: GainA 3 0102 4 5 6 with the value. */
         Bytes gainValueFrame (juce::uint32 value) const;
 
+        /** Whether nothing reached the device over TCP before this call: it
+            sends the device a request it answers (its clock, command 69),
+            which goes on the connection any request before would have taken,
+            so once it is answered the device has read whatever came before
+            it. Then that request must be the one frame, on the one
+            connection, the device got. Needs the clients started. */
+        ::testing::AssertionResult nothingReachedTheDeviceOverTcp();
+
+        /** The same over UDP: a UDP test request (command 0x37) goes to the
+            device from the client's one socket, behind anything sent before;
+            once it is in, it must be the one datagram the device got. */
+        ::testing::AssertionResult nothingReachedTheDeviceOverUdp();
+
         XFakeCompactDevice device { deviceMac };
         ServiceNetworkSettings settings;
         XHalvoranDeviceID ownIdentity;

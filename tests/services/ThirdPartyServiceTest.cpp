@@ -80,6 +80,30 @@ namespace
 
         static X3rdPartyService& service() { return X3rdPartyService::getInstance(); }
 
+        /** Whether nothing reached the peer before this call: a write goes to
+            it after, over TCP. The peer accepts connections in the order they
+            were asked for, so once the write's bytes are read, any connection
+            asked for before has been accepted; the write must then be all the
+            peer got, over the one connection. The parameter points at the peer
+            over TCP afterwards. */
+        ::testing::AssertionResult nothingReachedThePeer()
+        {
+            parameter.transport = ThirdPartyParameter::transportTCP;
+            parameter.ip = "127.0.0.1";
+            parameter.port = peer.getPort();
+
+            if (! service().XsendDSPWriteCommand (&parameter, command) || ! peer.waitForReceivedBytes (command.getSize()))
+                return ::testing::AssertionFailure() << "the write sent after them did not arrive";
+
+            if (toHex (peer.getReceivedBytes()) != toHex (command))
+                return ::testing::AssertionFailure() << "the peer got " << toHex (peer.getReceivedBytes());
+
+            if (peer.getAcceptedCount() != 1)
+                return ::testing::AssertionFailure() << peer.getAcceptedCount() << " connections reached the peer";
+
+            return ::testing::AssertionSuccess();
+        }
+
         XGenericTcpPeer peer;
         XFakeThirdPartyParameter parameter;
         RecordingListener listener;
@@ -117,8 +141,7 @@ TEST_F (ThirdPartyServiceTest, AnInvalidTransportWritesNothingButATestWriteSucce
     EXPECT_FALSE (service().XsendDSPWriteCommand (nullptr, command));
     EXPECT_TRUE (capture.hasMessage ("X3rdPartyService->XsendDSPWriteCommand: Error sending DSP write command. Send Aborted!"));
 
-    juce::Thread::sleep (50);
-    EXPECT_EQ (peer.getAcceptedCount(), 0);
+    EXPECT_TRUE (nothingReachedThePeer());
 }
 
 TEST_F (ThirdPartyServiceTest, AReadOverUDPFailsAtOnceAndSendsNothing)
@@ -268,12 +291,8 @@ TEST_F (ThirdPartyServiceTest, TheConnectionTestRefusesUnusableTargetsWithoutTou
         EXPECT_FALSE (service().XtestTCPConnection (&parameter)) << c.name;
     }
 
-    juce::Thread::sleep (50);
-    EXPECT_EQ (peer.getAcceptedCount(), 0);
+    EXPECT_TRUE (nothingReachedThePeer());
     EXPECT_FALSE (service().XtestTCPConnection (nullptr));
-
-    parameter.ip = "127.0.0.1";
-    parameter.port = peer.getPort();
     EXPECT_TRUE (service().XtestTCPConnection (&parameter));
 
     XRefusingTcpPort refusing;
