@@ -24,7 +24,11 @@
     before any claim moved it: where it was listed when first looked at
     here, or where the listing was put since on a road of its own (the
     known-device list read, the device's first report); a claim that moves
-    the listing (noteMoved) leaves the home where it was.
+    the listing (noteMoved, told before the listing follows) leaves the home
+    where it was. A listing handed in at a place a claim moved the device
+    away from was read before the move reached it: it is never followed, so
+    that a report read just before a move neither undoes the move nor,
+    with the next report, makes the claimant's place the home.
 
     A claim (the device listed at one place, a report from another naming
     that other) is judged so:
@@ -111,7 +115,8 @@ public:
     /** Whether the device was heard at the place within awayMilliseconds. */
     bool wasHeardLately (juce::uint64 key, const juce::String& place) const;
 
-    /** The device is listed at the place from now on, as it answered there now. */
+    /** A claim moved the device: it is listed at the place from now on, as it
+        answered there now. Told once for each move, before the listing follows. */
     void noteMoved (juce::uint64 key, const juce::String& place);
 
     /** True the first time two places of the device are named together (in either order). */
