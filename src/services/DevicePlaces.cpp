@@ -133,12 +133,15 @@ bool DevicePlaces::noteHeard (juce::uint64 key, const juce::String& listed, cons
     if (place == entry.listed)
         entry.heardAtListed = time;
 
-    if (place != entry.home)
-        return false;
+    if (place == entry.home)
+        entry.heardAtHome = time;
 
-    entry.heardAtHome = time;
+    // Where it is listed there is nothing to ask; elsewhere it is asked when
+    // that may be its return home, or a move while it is silent where listed.
+    const bool askable = place != entry.listed
+                          && (place == entry.home || time - entry.heardAtListed >= awayMilliseconds);
 
-    if (entry.listed == entry.home || time - entry.lastReturnAsk < returnSpacingMilliseconds)
+    if (! askable || time - entry.lastReturnAsk < returnSpacingMilliseconds)
         return false;
 
     entry.lastReturnAsk = time;

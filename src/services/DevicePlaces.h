@@ -104,9 +104,11 @@ public:
 
     /** A report of the device came from the place's address, naming it.
         listed: where the listing has the device now (empty: it is not
-        listed, and nothing is noted). True when the device is heard at its
-        home while listed elsewhere and it is time to ask it there for its
-        report (at most once in returnSpacingMilliseconds). */
+        listed, and nothing is noted). True when it is time to ask it there
+        for its report, at most once in returnSpacingMilliseconds: it is
+        heard at its home while listed elsewhere (a return), or at another
+        place while it was not heard where it is listed within
+        awayMilliseconds (a move). */
     bool noteHeard (juce::uint64 key, const juce::String& listed, const juce::String& place);
 
     /** Judges a report from the claimed place naming it, of the device listed elsewhere. */

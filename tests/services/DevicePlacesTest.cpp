@@ -213,3 +213,21 @@ TEST (DevicePlaces, AListingAClaimMovedTheDeviceFromIsNeverFollowedAndOneAtAThir
     judge.time += DevicePlaces::returnSpacingMilliseconds;
     EXPECT_EQ (judge.claim (elsewhere, home).home, elsewhere);
 }
+
+TEST (DevicePlaces, ADeviceHeardElsewhereIsAskedThereOnlyOnceSilentWhereItIsListedAndAFewTimesAMinute)
+{
+    Judge judge;
+    const juce::String moved ("10.0.0.9");
+    judge.places.noteHeard (device, home, home);
+
+    // Beating where it is listed: a report from elsewhere is no reason to ask.
+    judge.time += DevicePlaces::awayMilliseconds - 1;
+    EXPECT_FALSE (judge.places.noteHeard (device, home, moved));
+
+    // Silent there for longer, it may have moved: asked where it is heard, once in a while.
+    judge.time += 1;
+    EXPECT_TRUE (judge.places.noteHeard (device, home, moved));
+    EXPECT_FALSE (judge.places.noteHeard (device, home, claimant)) << "asked again within the spacing";
+    judge.time += DevicePlaces::returnSpacingMilliseconds;
+    EXPECT_TRUE (judge.places.noteHeard (device, home, moved));
+}
