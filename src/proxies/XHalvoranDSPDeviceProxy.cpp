@@ -322,7 +322,13 @@ void XHalvoranDSPDeviceProxy::XsetDeviceOnlineStatus (bool online)
 
 void XHalvoranDSPDeviceProxy::connectionFormed()
 {
-    if (! isDesignWatched())
+    // Online, a new connection is mostly one formed again after an idle
+    // close, but it may reach a device that dropped the last one and came
+    // back emptied without missing a beat: its design is read again as after
+    // a restart, and its controls stand until that read tells otherwise.
+    if (isDesignWatched())
+        confirmation.processorReturned();
+    else
         confirmation.connectionFormed();
 }
 

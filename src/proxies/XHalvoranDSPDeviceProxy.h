@@ -29,7 +29,9 @@ class XDSPProxy;
     again, and online a write goes only on a connection the design was
     confirmed on, a device found without it being written to no more. Its
     connections close when idle, so a restart is told by its heartbeats: a
-    device heard again after a restart's silence reads its design again.
+    device heard again after a restart's silence reads its design again, and
+    so does one connected to anew, which may have come back emptied without
+    missing a beat.
 
     Ownership: the factory makes it (type identifier 300002, context: the
     identity it takes over); the compact proxy manager owns it. It holds one
@@ -130,9 +132,12 @@ public:
 
     /** The compact manager: a request formed a new connection to the device.
         Compact connections close when idle, so while a project counts on the
-        design a new one means no more than a pause: each write confirms the
-        design on its own connection. Otherwise DesignConfirmation::connectionFormed.
-        On the requesting thread; it only queues work. */
+        design a new one is taken as the device heard again after a restart
+        (DesignConfirmation::processorReturned): its design is read again,
+        its controls standing until the read finds it lost, so a device that
+        dropped its connection and came back emptied without a beat gap is
+        noticed. Otherwise DesignConfirmation::connectionFormed. On the
+        requesting thread; it only queues work. */
     void connectionFormed();
 
     const XDSPHalvoranNetlist& getNetlist() const noexcept     { return *netlist; }
