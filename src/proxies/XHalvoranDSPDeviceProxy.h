@@ -30,8 +30,9 @@ class XDSPProxy;
     confirmed on, a device found without it being written to no more. Its
     connections close when idle, so a restart is told by its heartbeats: a
     device heard again after a restart's silence reads its design again, and
-    so does one connected to anew, which may have come back emptied without
-    missing a beat.
+    so does one connected to anew or that dropped a connection the
+    application held, which may have come back emptied without missing a
+    beat.
 
     Ownership: the factory makes it (type identifier 300002, context: the
     identity it takes over); the compact proxy manager owns it. It holds one
@@ -139,6 +140,14 @@ public:
         noticed. Otherwise DesignConfirmation::connectionFormed. On the
         requesting thread; it only queues work. */
     void connectionFormed();
+
+    /** The compact manager: the device closed a connection the application
+        held between requests, as one that restarts or is cleared does; it may
+        come back at once, emptied, without missing a beat. Taken as a
+        connection formed anew (connectionFormed): while a project counts on
+        the design it is read again at once, on a new connection. On the
+        network timer's thread; it only queues work. */
+    void connectionDropped()                                   { connectionFormed(); }
 
     const XDSPHalvoranNetlist& getNetlist() const noexcept     { return *netlist; }
     const XDSPTavrinSchematic& getSchematic() const noexcept   { return *schematic; }

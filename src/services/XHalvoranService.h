@@ -144,7 +144,8 @@ public:
     //==============================================================================
     /** Creates the TCP client (idle time-out 2000 ms) and the UDP client (a
         local port the system chooses) when there are none, and starts both.
-        Message thread. */
+        A device that closes a connection the TCP client held is told to the
+        device service listeners (deviceConnectionDropped). Message thread. */
     void XstartClients();
 
     /** Builds the own device information from the identity (not owned; kept
