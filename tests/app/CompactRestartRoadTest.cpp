@@ -30,16 +30,22 @@ namespace
         void emptyAndDropTheHeldConnection (XTestDisplay::WindowId window)
         {
             auto& compact = devices.getCompact();
-            droppingAnswering = compact.answerWith ([this, &compact, readUnderWay = false] (const Bytes& frame) mutable
-                                                   -> std::optional<Bytes>
+            droppingAnswering = compact.answerWith ([this, &compact, readUnderWay = false, writesInRead = 0]
+                                                   (const Bytes& frame) mutable -> std::optional<Bytes>
             {
-                // A read of the design begins with the netlist's information and ends with the current values.
+                // A read of the design begins with the netlist's information and ends with the current
+                // values; one that reads no values is over by the time several clicks have written.
                 if (isCommand (frame, netlistInformation))
-                    readUnderWay = true;
+                    readUnderWay = true, writesInRead = 0;
                 else if (isCommand (frame, currentValuesReadEnd, XFakeCompactStore::currentValueSlot))
+                    readUnderWay = false;
+                else if (isModuleWrite (frame) && readUnderWay && ++writesInRead > writesOutlastingARead)
                     readUnderWay = false;
 
                 auto reply = compactStore.answer (frame);
+
+                if (isModuleWrite (frame))
+                    ++writesSeen;
 
                 if (! dropped && ! readUnderWay && isModuleWrite (frame))
                 {
@@ -61,7 +67,8 @@ namespace
                 }
 
                 return dropped.load();
-            }, startTimeoutMs)) << "no write reached the compact device while no read was under way";
+            }, startTimeoutMs)) << "no write reached the compact device while no read was under way ("
+                                << writesSeen.load() << " writes in all)";
         }
 
         static bool isCommand (const Bytes& frame, juce::uint16 command, int preset = -1)
@@ -77,7 +84,10 @@ namespace
 
         static constexpr juce::uint16 netlistInformation = 17, currentValuesReadEnd = 47;
 
+        static constexpr int writesOutlastingARead = 4;
+
         std::atomic<bool> dropped { false };
+        std::atomic<int> writesSeen { 0 };
 
         // Made after what it reads, so it ends first.
         XFakeCompactDevice::Answering droppingAnswering;
