@@ -318,6 +318,9 @@ void XHalvoranDSPDeviceProxy::XsetDeviceOnlineStatus (bool online)
 
     if (returned)
         confirmation.processorReturned();
+
+    if (online && dropReadDue.exchange (false))
+        connectionFormed();
 }
 
 void XHalvoranDSPDeviceProxy::connectionFormed()

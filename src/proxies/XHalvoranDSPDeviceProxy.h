@@ -107,7 +107,8 @@ public:
         that, a device still counted online that is heard again after
         restartSilenceTicks of silence may have restarted, its connections
         gone with it: its design is read again
-        (DesignConfirmation::processorReturned). On the reporting thread; it
+        (DesignConfirmation::processorReturned); so is one heard after it
+        dropped a connection (connectionDropped). On the reporting thread; it
         only queues work. */
     void XsetDeviceOnlineStatus (bool online) override;
 
@@ -143,11 +144,13 @@ public:
 
     /** The compact manager: the device closed a connection the application
         held between requests, as one that restarts or is cleared does; it may
-        come back at once, emptied, without missing a beat. Taken as a
-        connection formed anew (connectionFormed): while a project counts on
-        the design it is read again at once, on a new connection. On the
-        network timer's thread; it only queues work. */
-    void connectionDropped()                                   { connectionFormed(); }
+        come back at once, emptied, without missing a beat. At its next
+        heartbeat it is taken as connected to anew (connectionFormed): while a
+        project counts on the design it is read again then, on a new
+        connection. Not before: a device still restarting would refuse the
+        connect, and its endpoint would be blocked past its return. On the
+        network timer's thread; it only marks the device. */
+    void connectionDropped() noexcept                          { dropReadDue = true; }
 
     const XDSPHalvoranNetlist& getNetlist() const noexcept     { return *netlist; }
     const XDSPTavrinSchematic& getSchematic() const noexcept   { return *schematic; }
@@ -216,6 +219,7 @@ private:
     XDSPHalvoranPreset::Ptr presets;
     std::atomic<int> syncCounter { 0 };
     std::atomic<int> silentTicks { 0 };
+    std::atomic<bool> dropReadDue { false };
     std::atomic<bool> currentValueReadInProgress { false };
     DesignConfirmation confirmation { *this };
     std::vector<XDSPProxy*> ownDSPProxies;
