@@ -7,6 +7,7 @@
 #include "proxies/XDravikDeviceProxy.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
 #include "identity/XDravikDeviceID.h"
+#include "services/ListedSource.h"
 #include "transport/DatagramSource.h"
 
 #include <mutex>
@@ -292,6 +293,14 @@ void XDravikDeviceProxyManager::XDeviceStatusReceived (juce::uint64 key, juce::i
         if (unconfirmedKeys.count (key) > 0)
             return;
     }
+
+    // A heartbeat from the network names any device it likes: a listed
+    // rack's own comes from the address it is listed at.
+    const auto source = DatagramSource::current();
+
+    if (! source.isNull() && ! ListedSource::admits ("XDravikDeviceProxyManager::XDeviceStatusReceived", "status", key,
+                                                     proxy->XgetDeviceIPString(), source.toString()))
+        return;
 
     proxy->XsetDeviceOnlineStatus (true);
     proxy->XsetDeviceStatusFlags ((juce::uint32) status);

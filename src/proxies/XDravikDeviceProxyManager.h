@@ -91,7 +91,9 @@ public:
 
     /** The proxy goes (or stays) online and stores the status word; nothing
         happens for a proxy made from heartbeat data whose device has not
-        answered its information read yet. */
+        answered its information read yet, nor for a status delivered from
+        the network (DatagramSource) by another host than the address the
+        device is listed at (ListedSource, which logs it). */
     void XDeviceStatusReceived (juce::uint64 key, juce::int32 status) override;
 
     void XDeviceLocalProgressUpdate (juce::uint64 key, bool starting, bool stepFinished, const juce::String& text,

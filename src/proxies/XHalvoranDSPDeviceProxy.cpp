@@ -318,11 +318,20 @@ void XHalvoranDSPDeviceProxy::XsetDeviceOnlineStatus (bool online)
 
     if (returned)
         confirmation.processorReturned();
+
+    if (online && dropReadDue.exchange (false))
+        connectionFormed();
 }
 
 void XHalvoranDSPDeviceProxy::connectionFormed()
 {
-    if (! isDesignWatched())
+    // Online, a new connection is mostly one formed again after an idle
+    // close, but it may reach a device that dropped the last one and came
+    // back emptied without missing a beat: its design is read again as after
+    // a restart, and its controls stand until that read tells otherwise.
+    if (isDesignWatched())
+        confirmation.processorReturned();
+    else
         confirmation.connectionFormed();
 }
 

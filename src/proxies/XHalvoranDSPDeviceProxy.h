@@ -29,7 +29,10 @@ class XDSPProxy;
     again, and online a write goes only on a connection the design was
     confirmed on, a device found without it being written to no more. Its
     connections close when idle, so a restart is told by its heartbeats: a
-    device heard again after a restart's silence reads its design again.
+    device heard again after a restart's silence reads its design again, and
+    so does one connected to anew or that dropped a connection the
+    application held, which may have come back emptied without missing a
+    beat.
 
     Ownership: the factory makes it (type identifier 300002, context: the
     identity it takes over); the compact proxy manager owns it. It holds one
@@ -104,7 +107,8 @@ public:
         that, a device still counted online that is heard again after
         restartSilenceTicks of silence may have restarted, its connections
         gone with it: its design is read again
-        (DesignConfirmation::processorReturned). On the reporting thread; it
+        (DesignConfirmation::processorReturned); so is one heard after it
+        dropped a connection (connectionDropped). On the reporting thread; it
         only queues work. */
     void XsetDeviceOnlineStatus (bool online) override;
 
@@ -130,10 +134,23 @@ public:
 
     /** The compact manager: a request formed a new connection to the device.
         Compact connections close when idle, so while a project counts on the
-        design a new one means no more than a pause: each write confirms the
-        design on its own connection. Otherwise DesignConfirmation::connectionFormed.
-        On the requesting thread; it only queues work. */
+        design a new one is taken as the device heard again after a restart
+        (DesignConfirmation::processorReturned): its design is read again,
+        its controls standing until the read finds it lost, so a device that
+        dropped its connection and came back emptied without a beat gap is
+        noticed. Otherwise DesignConfirmation::connectionFormed. On the
+        requesting thread; it only queues work. */
     void connectionFormed();
+
+    /** The compact manager: the device closed a connection the application
+        held between requests, as one that restarts or is cleared does; it may
+        come back at once, emptied, without missing a beat. At its next
+        heartbeat it is taken as connected to anew (connectionFormed): while a
+        project counts on the design it is read again then, on a new
+        connection. Not before: a device still restarting would refuse the
+        connect, and its endpoint would be blocked past its return. On the
+        network timer's thread; it only marks the device. */
+    void connectionDropped() noexcept                          { dropReadDue = true; }
 
     const XDSPHalvoranNetlist& getNetlist() const noexcept     { return *netlist; }
     const XDSPTavrinSchematic& getSchematic() const noexcept   { return *schematic; }
@@ -202,6 +219,7 @@ private:
     XDSPHalvoranPreset::Ptr presets;
     std::atomic<int> syncCounter { 0 };
     std::atomic<int> silentTicks { 0 };
+    std::atomic<bool> dropReadDue { false };
     std::atomic<bool> currentValueReadInProgress { false };
     DesignConfirmation confirmation { *this };
     std::vector<XDSPProxy*> ownDSPProxies;

@@ -252,6 +252,14 @@ void XHalvoranDeviceProxyManager::deviceConnectionFormed (juce::uint64 key)
         dsp->connectionFormed();
 }
 
+void XHalvoranDeviceProxyManager::deviceConnectionDropped (const juce::String& ipText)
+{
+    for (const auto& proxy : getProxySnapshot())
+        if (auto* dsp = dynamic_cast<XHalvoranDSPDeviceProxy*> (proxy.get()))
+            if (dsp->XgetDeviceIPString() == ipText)
+                dsp->connectionDropped();
+}
+
 void XHalvoranDeviceProxyManager::XDeviceUdpTestReplyReceived (juce::uint64 key)
 {
     const auto proxy = findDeviceProxy (key);

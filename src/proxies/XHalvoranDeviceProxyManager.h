@@ -85,6 +85,11 @@ public:
         (XHalvoranDSPDeviceProxy::connectionFormed). */
     void deviceConnectionFormed (juce::uint64 key) override;
 
+    /** The device at the address dropped a connection: every compact DSP
+        device proxy of that address hears of it
+        (XHalvoranDSPDeviceProxy::connectionDropped). */
+    void deviceConnectionDropped (const juce::String& ipText) override;
+
     /** The address of the key's proxy; false without proxy or address. */
     bool XgetKnownDeviceAddress (juce::uint64 key, juce::String& ipText) override;
 

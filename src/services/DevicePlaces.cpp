@@ -7,6 +7,9 @@ namespace
 {
     // Long enough ago for every interval, and far enough from the type's end to subtract from.
     constexpr juce::int64 never = std::numeric_limits<juce::int64>::min() / 4;
+
+    // The places a device's claims moved it away from, the latest kept.
+    constexpr size_t maximumPlacesLeft = 8;
 }
 
 //==============================================================================
@@ -19,6 +22,7 @@ struct DevicePlaces::Test::Books
         juce::int64 lastTest = never, lastReturnTest = never, lastReturnAsk = never;
         bool testUnderWay = false;
         std::vector<std::pair<juce::String, juce::String>> conflicts;
+        std::vector<juce::String> leftByClaims;     // the places claims moved the listing away from
         std::list<juce::uint64>::iterator recency;
     };
 
@@ -73,11 +77,16 @@ struct DevicePlaces::Test::Books
 
     /** The listing moved on a road of its own (the known-device list read
         after a report, the device's own report): where it is now is where
-        the device was known before any claim, its home, not heard yet. */
+        the device was known before any claim, its home, not heard yet. A
+        listing at a place a claim moved the device away from was read
+        before that move reached it: it is not followed. */
     static void follow (Entry& entry, const juce::String& listed)
     {
-        if (listed.isEmpty() || listed == entry.listed)
+        if (listed.isEmpty() || listed == entry.listed
+             || std::find (entry.leftByClaims.begin(), entry.leftByClaims.end(), listed) != entry.leftByClaims.end())
             return;
+
+        entry.leftByClaims.clear();
 
         if (listed != entry.home)
         {
@@ -124,12 +133,15 @@ bool DevicePlaces::noteHeard (juce::uint64 key, const juce::String& listed, cons
     if (place == entry.listed)
         entry.heardAtListed = time;
 
-    if (place != entry.home)
-        return false;
+    if (place == entry.home)
+        entry.heardAtHome = time;
 
-    entry.heardAtHome = time;
+    // Where it is listed there is nothing to ask; elsewhere it is asked when
+    // that may be its return home, or a move while it is silent where listed.
+    const bool askable = place != entry.listed
+                          && (place == entry.home || time - entry.heardAtListed >= awayMilliseconds);
 
-    if (entry.listed == entry.home || time - entry.lastReturnAsk < returnSpacingMilliseconds)
+    if (! askable || time - entry.lastReturnAsk < returnSpacingMilliseconds)
         return false;
 
     entry.lastReturnAsk = time;
@@ -194,8 +206,20 @@ void DevicePlaces::noteMoved (juce::uint64 key, const juce::String& place)
     const std::lock_guard<std::mutex> guard (b.mutex);
     const auto time = b.now();
 
-    // A claim moved it: the home stays where it was.
+    // A claim moved it: the home stays where it was, and a listing still at
+    // the place it left is one read before the move reached it.
     auto& entry = b.find (key) != nullptr ? b.touch (key) : b.make (key, place);
+    auto& left = entry.leftByClaims;
+    left.erase (std::remove (left.begin(), left.end(), place), left.end());
+
+    if (entry.listed != place)
+    {
+        if (left.size() >= maximumPlacesLeft)
+            left.erase (left.begin());
+
+        left.push_back (entry.listed);
+    }
+
     entry.listed = place;
     entry.heardAtListed = time;
 

@@ -24,7 +24,11 @@
     before any claim moved it: where it was listed when first looked at
     here, or where the listing was put since on a road of its own (the
     known-device list read, the device's first report); a claim that moves
-    the listing (noteMoved) leaves the home where it was.
+    the listing (noteMoved, told before the listing follows) leaves the home
+    where it was. A listing handed in at a place a claim moved the device
+    away from was read before the move reached it: it is never followed, so
+    that a report read just before a move neither undoes the move nor,
+    with the next report, makes the claimant's place the home.
 
     A claim (the device listed at one place, a report from another naming
     that other) is judged so:
@@ -100,9 +104,11 @@ public:
 
     /** A report of the device came from the place's address, naming it.
         listed: where the listing has the device now (empty: it is not
-        listed, and nothing is noted). True when the device is heard at its
-        home while listed elsewhere and it is time to ask it there for its
-        report (at most once in returnSpacingMilliseconds). */
+        listed, and nothing is noted). True when it is time to ask it there
+        for its report, at most once in returnSpacingMilliseconds: it is
+        heard at its home while listed elsewhere (a return), or at another
+        place while it was not heard where it is listed within
+        awayMilliseconds (a move). */
     bool noteHeard (juce::uint64 key, const juce::String& listed, const juce::String& place);
 
     /** Judges a report from the claimed place naming it, of the device listed elsewhere. */
@@ -111,7 +117,8 @@ public:
     /** Whether the device was heard at the place within awayMilliseconds. */
     bool wasHeardLately (juce::uint64 key, const juce::String& place) const;
 
-    /** The device is listed at the place from now on, as it answered there now. */
+    /** A claim moved the device: it is listed at the place from now on, as it
+        answered there now. Told once for each move, before the listing follows. */
     void noteMoved (juce::uint64 key, const juce::String& place);
 
     /** True the first time two places of the device are named together (in either order). */

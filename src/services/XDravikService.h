@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/DeviceClaimFlow.h"
 #include "services/DevicePlaces.h"
 #include "services/FirstContactPool.h"
 #include "services/IdleServiceThread.h"
@@ -554,12 +555,11 @@ private:
     };
 
     /** Where a device was known before a heartbeat put it elsewhere (empty
-        when it was not), and the test of that claim while it runs. */
+        when it was not). */
     struct KnownPlace
     {
         juce::String ipText;
         int controlPort = 0;
-        std::shared_ptr<DevicePlaces::Test> test;
 
         /** Whether this is a place other than the contact's endpoint. */
         bool isElsewhereThan (const FirstContact& contact) const;
@@ -577,24 +577,21 @@ private:
     /** Where the device listeners know the device, once it has answered; empty when they do not. */
     KnownPlace findKnownPlace (juce::uint64 deviceId);
 
-    /** Begins the fetch of a first contact, on a pool worker: the known
-        address is asked first when the heartbeat names another, then the
-        heartbeat's. The ending is told true when a peer answered as the
-        device (where it is known, or where the heartbeat put it): the pool
-        counts the other outcomes against the heartbeat's source. */
+    /** Begins the fetch of a first contact, on a pool worker. A heartbeat
+        that puts a listed device at another endpoint is a claim that it
+        moved (DeviceClaimFlow), whose places are asked with askIdentity;
+        otherwise the heartbeat's endpoint is asked. The ending is told true
+        when a peer answered as the device where the heartbeat put it: the
+        pool counts the other outcomes against the heartbeat's source. */
     void beginFirstContact (const FirstContact& contact, FirstContactPool::Ending ending);
 
-    /** A heartbeat from the endpoint it names puts a listed device there: judged, and asked where the judgement says. */
-    void judgeClaim (const FirstContact& contact, KnownPlace known, int timeLimitMilliseconds, FirstContactPool::Ending ending);
-
     /** Asks the device where the heartbeat put it, then finishes the contact. */
-    void askWhereReported (const FirstContact& contact, const KnownPlace& movedFrom, int timeLimitMilliseconds,
-                           FirstContactPool::Ending ending);
+    void askWhereReported (const FirstContact& contact, int timeLimitMilliseconds, FirstContactPool::Ending ending);
 
     /** What follows the reply where the heartbeat put the device, on a pool
         worker: the report, or the failure told to the listeners. */
-    void finishFirstContact (const FirstContact& contact, const KnownPlace& movedFrom, juce::uint64 named,
-                             const XDravikDeviceID& identity, FirstContactPool::Ending ending);
+    void finishFirstContact (const FirstContact& contact, juce::uint64 named, const XDravikDeviceID& identity,
+                             FirstContactPool::Ending ending);
 
     /** Gives the device the reply names (0 when none came or it cannot be taken) and the identity read. */
     using IdentityHandler = std::function<void (juce::uint64 named, const XDravikDeviceID& identity)>;
@@ -756,6 +753,7 @@ private:
     XDravikStringMessage deviceInfoRequest;
 
     DevicePlaces places;
+    DeviceClaimFlow claims { places, "XDravikService" };
     FirstContactPool firstContacts { FirstContactPool::workerIdleMilliseconds, "XDravikService" };
     PolledExchanges claimChecks;    // the tests of the claims that a device moved
     RackRequestFailures requestFailures;

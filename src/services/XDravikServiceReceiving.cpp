@@ -29,11 +29,6 @@ namespace
         XUtility::XlogNetworkError (XUtility::XlogError, source, kind, kind + detail);
     }
 
-    juce::String keyText (juce::uint64 deviceId)
-    {
-        return juce::String::toHexString ((juce::int64) deviceId).paddedLeft ('0', 12).toUpperCase();
-    }
-
     /** Where the listing puts a device that reported the identity, as DevicePlaces names it. */
     juce::String identityPlace (const XDravikDeviceID& identity)
     {
@@ -501,138 +496,48 @@ void XDravikService::beginFirstContact (const FirstContact& contact, FirstContac
 
     if (! known.isElsewhereThan (contact))
     {
-        askWhereReported (contact, {}, timeLimit, ending);
+        askWhereReported (contact, timeLimit, ending);
         return;
     }
 
-    // Anyone can name any address: only the device's own new address may move it.
-    if (contact.sourceText != contact.ipText)
+    auto pending = claims.judge ({ contact.deviceId, known.getText(), placeOf (contact), contact.sourceText });
+
+    if (pending == nullptr)
     {
-        const auto sender = contact.sourceText.isEmpty() ? juce::String ("an unknown sender") : contact.sourceText;
-        XUtility::XlogNetworkError (XUtility::XlogError, contact.sourceText, "XDravikService::fetchFirstContact: claim by another host",
-                                    "XDravikService::fetchFirstContact: Device " + keyText (contact.deviceId) + " known at "
-                                        + known.getText() + " reported at " + placeOf (contact) + " by a datagram from "
-                                        + sender + ". Report ignored");
         ending (false);
         return;
     }
 
-    judgeClaim (contact, known, timeLimit, ending);
+    // Each place is asked on a connection of its own; the device's report is what it answered where it was claimed.
+    const auto deviceId = contact.deviceId;
+
+    claims.test (std::move (pending), timeLimit,
+                 [this, deviceId] (const juce::String& place, int limit, std::function<void (DeviceClaimFlow::Answer)> then)
+    {
+        askIdentity (place.upToFirstOccurrenceOf (":", false, false), place.fromFirstOccurrenceOf (":", false, false).getIntValue(),
+                     limit, [this, deviceId, then] (juce::uint64 named, const XDravikDeviceID& identity)
+        {
+            auto report = std::make_shared<XDravikDeviceID>();
+            report->XcopyFrom (identity, false);
+            then ({ named == deviceId, identityPlace (identity), [this, named, report] { reportDeviceInfo (named, *report); } });
+        });
+    }, ending);
 }
 
-void XDravikService::judgeClaim (const FirstContact& contact, KnownPlace known, int timeLimit, FirstContactPool::Ending ending)
+void XDravikService::askWhereReported (const FirstContact& contact, int timeLimit, FirstContactPool::Ending ending)
 {
-    const auto listed = known.getText(), claimed = placeOf (contact);
-    const auto deviceText = keyText (contact.deviceId);
-    const auto judgement = places.judgeClaim (contact.deviceId, listed, claimed);
-
-    switch (judgement.verdict)
+    requestIdentity (contact.deviceId, contact.ipText, contact.controlPort, timeLimit,
+                     [this, contact, ending] (juce::uint64 named, const XDravikDeviceID& identity)
     {
-        case DevicePlaces::Verdict::ignoredHeardWhereListed:
-            if (places.takeConflictLine (contact.deviceId, listed, claimed))
-                XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::judgeClaim: two hosts for one device",
-                                            "XDravikService::judgeClaim: Device " + deviceText + " is reported by two hosts: "
-                                                + claimed + " claims it, and it is heard at " + listed
-                                                + ", where it stays listed");
-            ending (false);
-            return;
-
-        case DevicePlaces::Verdict::ignoredTestedLately:
-            XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::judgeClaim: tested lately",
-                                        "XDravikService::judgeClaim: Device " + deviceText + " listed at " + listed
-                                            + " reported at " + claimed + " while it was tested lately. Report ignored");
-            ending (false);
-            return;
-
-        case DevicePlaces::Verdict::testReturn:
-            known.test = judgement.test;
-
-            // The home alone is asked: whoever answers where the device is listed now, it is back where it was first known.
-            askIdentity (contact.ipText, contact.controlPort, timeLimit,
-                             [this, contact, known, deviceText, ending] (juce::uint64 named, const XDravikDeviceID& identity)
-            {
-                const auto home = placeOf (contact);
-
-                if (named != contact.deviceId)
-                {
-                    XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::judgeClaim: silent at home",
-                                                "XDravikService::judgeClaim: Device " + deviceText + " reported at " + home
-                                                    + ", where it was first known, does not answer there. Report ignored");
-                    ending (false);
-                    return;
-                }
-
-                if (places.wasHeardLately (contact.deviceId, known.getText())
-                     && places.takeConflictLine (contact.deviceId, home, known.getText()))
-                    XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::judgeClaim: answers at two hosts",
-                                                "XDravikService::judgeClaim: Device " + deviceText + " answers at two hosts, "
-                                                    + home + " and " + known.getText() + ". It is listed at " + home
-                                                    + ", where it was first known");
-
-                places.noteMoved (contact.deviceId, identityPlace (identity));
-                XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::judgeClaim: returned",
-                                            "XDravikService::judgeClaim: Device " + deviceText + " answers again at " + home
-                                                + ", where it was first known, and is listed there again instead of at "
-                                                + known.getText());
-                reportDeviceInfo (named, identity);
-                ending (true);
-            });
-            return;
-
-        case DevicePlaces::Verdict::testMove:
-            break;
-    }
-
-    // One datagram must not move a device: it is asked where it is known first.
-    known.test = judgement.test;
-    askIdentity (known.ipText, known.controlPort > 0 ? known.controlPort : contact.controlPort, timeLimit,
-                     [this, contact, known, timeLimit, ending] (juce::uint64 named, const XDravikDeviceID&)
-    {
-        if (named != contact.deviceId)
-        {
-            askWhereReported (contact, known, timeLimit, ending);
-            return;
-        }
-
-        places.noteHeard (contact.deviceId, known.getText(), known.getText());
-        XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::fetchFirstContact: still answers",
-                                    "XDravikService::fetchFirstContact: Device " + keyText (contact.deviceId) + " reported at "
-                                        + placeOf (contact) + " still answers at " + known.getText() + ". Report ignored");
-
-        // The device answered, not the place the report named: the claim counts as unanswered.
-        ending (false);
+        finishFirstContact (contact, named, identity, ending);
     });
 }
 
-void XDravikService::askWhereReported (const FirstContact& contact, const KnownPlace& movedFrom, int timeLimit,
-                                       FirstContactPool::Ending ending)
+void XDravikService::finishFirstContact (const FirstContact& contact, juce::uint64 named, const XDravikDeviceID& identity,
+                                         FirstContactPool::Ending ending)
 {
-    auto then = [this, contact, movedFrom, ending] (juce::uint64 named, const XDravikDeviceID& identity)
-    {
-        finishFirstContact (contact, movedFrom, named, identity, ending);
-    };
-
-    if (movedFrom.ipText.isNotEmpty())
-        askIdentity (contact.ipText, contact.controlPort, timeLimit, std::move (then));
-    else
-        requestIdentity (contact.deviceId, contact.ipText, contact.controlPort, timeLimit, std::move (then));
-}
-
-void XDravikService::finishFirstContact (const FirstContact& contact, const KnownPlace& movedFrom, juce::uint64 named,
-                                         const XDravikDeviceID& identity, FirstContactPool::Ending ending)
-{
-    const bool moving = movedFrom.ipText.isNotEmpty();
-
     if (named == contact.deviceId)
     {
-        if (moving)
-        {
-            places.noteMoved (named, identityPlace (identity));
-            XUtility::XlogNetworkError (XUtility::XlogError, contact.ipText, "XDravikService::fetchFirstContact: moved",
-                                        "XDravikService::fetchFirstContact: Device " + keyText (named) + " moved from "
-                                            + movedFrom.getText() + " to " + placeOf (contact));
-        }
-
         reportDeviceInfo (named, identity);
         ending (true);
         return;
@@ -645,7 +550,7 @@ void XDravikService::finishFirstContact (const FirstContact& contact, const Know
 
     // An address nobody confirmed is not taken for a known device, nor for
     // one the device itself confirmed elsewhere while this contact waited.
-    if (! moving && ! findKnownPlace (contact.deviceId).isElsewhereThan (contact))
+    if (! findKnownPlace (contact.deviceId).isElsewhereThan (contact))
     {
         deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
         {

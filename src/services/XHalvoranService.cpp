@@ -102,7 +102,15 @@ void XHalvoranService::XstartClients()
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (tcpClient == nullptr)
+    {
         tcpClient = std::make_unique<XTCPClient>();
+        tcpClient->setPeerCloseListener ([this] (const juce::String& address, int port)
+        {
+            if (port == getNetworkSettings().compactDeviceTcpPort)
+                deviceListeners.call ([&address] (XHalvoranDeviceServiceListener& listener)
+                                      { listener.deviceConnectionDropped (address); });
+        });
+    }
 
     if (udpClient == nullptr)
         udpClient = std::make_unique<XUDPClient>();

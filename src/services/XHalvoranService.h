@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/DeviceClaimFlow.h"
 #include "services/DevicePlaces.h"
 #include "services/FirstContactPool.h"
 #include "services/IdleServiceThread.h"
@@ -38,17 +39,23 @@ class XHalvoranCPUPCDataLoadMessage;
     listeners. The server of the value port takes frames only from devices in
     the polled-device set, and drops the others before a processor sees them.
     Frames the computer broadcast itself and that come back are dropped first.
-    Anyone on the network can send device information: information that puts
-    a known device at another address is taken only when it came from that
-    address (DatagramSource), and it is judged by where the device has been
-    heard (DevicePlaces): while the device is heard where it is listed,
-    nothing is tested and the listing stays; otherwise, at most one test of
-    a device at a time and a few a minute, the device must no longer answer
-    a TCP test where it is listed and must answer one at the new address. A
-    device heard at the address it was first known at while listed elsewhere
-    is asked there for its information, and answering a TCP test there it
-    is listed there again. Moves and two hosts answering for one device
-    (named once) are logged as errors, the claims limited by kind. Each test
+    Anyone on the network can send heartbeats and device information naming
+    any device: a listed device's heartbeats, and its information naming
+    where it is listed, are taken only from the address it is listed at
+    (ListedSource); what another host sends of it is logged, limited by
+    kind. Information that puts a listed device at another address is a
+    claim that it moved (DeviceClaimFlow): taken only when it came from that
+    address (DatagramSource), and judged by where the device has been heard
+    (DevicePlaces): while the device is heard where it is listed, nothing is
+    tested and the listing stays; otherwise, at most one test of a device at
+    a time and a few a minute, the device must no longer answer a TCP test
+    where it is listed and must answer one at the new address. A device
+    heard at the address it was first known at while listed elsewhere, or
+    heard elsewhere while silent where it is listed, is asked there for its
+    information (a few times a minute); answering a TCP test at the address
+    it was first known at, it is listed there again. Moves and two hosts
+    answering for one device (named once) are logged as errors, the claims
+    limited by kind. Each test
     is a first contact (FirstContactPool), counted by the address that
     claims the device, and waits on the socket poller (PolledExchanges)
     within the first-contact time-out, so that hosts claiming moves of known
@@ -137,7 +144,8 @@ public:
     //==============================================================================
     /** Creates the TCP client (idle time-out 2000 ms) and the UDP client (a
         local port the system chooses) when there are none, and starts both.
-        Message thread. */
+        A device that closes a connection the TCP client held is told to the
+        device service listeners (deviceConnectionDropped). Message thread. */
     void XstartClients();
 
     /** Builds the own device information from the identity (not owned; kept
@@ -473,35 +481,21 @@ private:
     juce::uint8 handleDeviceInfo (const juce::uint8* frame, int frameLength, juce::uint64 deviceKey);
     void reportDeviceInfo (juce::uint64 deviceKey, const XHalvoranDeviceID& identity);
 
-    /** A heartbeat of the device from the address it came from: where it is heard. */
-    void noteHeartBeat (juce::uint64 deviceKey);
+    /** A heartbeat of the device from the address it came from: where it is
+        heard. Whether its state is taken: only from where a listed device
+        is listed (ListedSource). */
+    bool noteHeartBeat (juce::uint64 deviceKey);
+
+    /** The address the datagram being handled on this thread came from; empty when unknown. */
+    static juce::String sourceAddress();
 
     /** Where the device listeners list the device; empty when they do not. */
     juce::String findListedAddress (juce::uint64 deviceKey);
 
-    /** Information that puts a listed device at the address it came from:
-        judged, and tested on a pool worker when the judgement says so. */
+    /** Information that puts a listed device at another address: judged
+        (DeviceClaimFlow), and tested on a pool worker when the judgement says
+        so, each place by a TCP test. */
     void judgeClaim (juce::uint64 deviceKey, const XHalvoranDeviceID& identity, const juce::String& listed);
-
-    /** What the test of a claim asks about and holds while it runs: the
-        device, its report (naming where it says it is), where it is listed,
-        and the test under way. */
-    struct ClaimCheck
-    {
-        juce::uint64 deviceKey = 0;
-        XHalvoranDeviceID report;
-        juce::String listed;
-        std::shared_ptr<DevicePlaces::Test> test;
-    };
-
-    /** Begun on a pool worker: reports the information only when the device
-        has moved to where it says, and then ends the contact (answered when
-        the device answered at its new address). */
-    void confirmMove (std::shared_ptr<const ClaimCheck> check, FirstContactPool::Ending ending);
-
-    /** Begun on a pool worker: reports the information when the device
-        answers at its home, where it says it is. */
-    void confirmReturn (std::shared_ptr<const ClaimCheck> check, FirstContactPool::Ending ending);
 
     /** Asks, on the socket poller, whether the device with the key answers a
         TCP test at the address within the time limit; the answer is handed
@@ -606,6 +600,7 @@ private:
     bool hasAnsweredDeviceInfo = false;
 
     DevicePlaces places;
+    DeviceClaimFlow claims { places, "XHalvoranService" };
     FirstContactPool firstContacts { FirstContactPool::workerIdleMilliseconds, "XHalvoranService" };
     PolledExchanges moveChecks;     // the TCP tests of the move confirmations
 

@@ -8,8 +8,8 @@ class XDeviceID;
 /**
     Hears what the compact-device service learns about compact devices:
     heartbeats, device information, notices that a device's values are to be
-    read again, UDP test replies, the progress of data transfers and new
-    connections. The
+    read again, UDP test replies, the progress of data transfers, new
+    connections and connections the device dropped. The
     compact-device proxy manager is the one listener; it registers at start-up
     and leaves at shut-down.
 
@@ -18,7 +18,8 @@ class XDeviceID;
 
     Called from the last registered listener to the first, on the thread that
     handles the frame: UDP processor threads, several at a time, and the
-    callers of the service's transfers. A listener guards its own state and
+    callers of the service's transfers (a dropped connection: the network
+    timer's thread). A listener guards its own state and
     must not add or remove listeners from inside a call.
 */
 class XHalvoranDeviceServiceListener
@@ -65,6 +66,16 @@ public:
     virtual void deviceConnectionFormed (juce::uint64 deviceKey)
     {
         juce::ignoreUnused (deviceKey);
+    }
+
+    /** The device at this address closed or reset a connection to its TCP
+        port that the service held unused between requests: it may have
+        restarted or been cleared meanwhile. Called on the network timer's
+        thread (the message thread): nothing here may wait for the network or
+        make a request of the device. Does nothing unless overridden. */
+    virtual void deviceConnectionDropped (const juce::String& ipText)
+    {
+        juce::ignoreUnused (ipText);
     }
 
     /** The address where a known device was last confirmed. False (the

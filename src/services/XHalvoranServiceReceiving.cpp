@@ -1,6 +1,7 @@
 #include "services/XHalvoranService.h"
 
 #include "services/HalvoranReplyReading.h"
+#include "services/ListedSource.h"
 
 #include "identity/XHalvoranDeviceID.h"
 #include "transport/DatagramSource.h"
@@ -97,11 +98,6 @@ namespace
         return message.XinitializeMessage (position, copy.data(), (int) copy.size());
     }
 
-    juce::String keyText (juce::uint64 deviceKey)
-    {
-        return juce::String::toHexString ((juce::int64) deviceKey).paddedLeft ('0', 12).toUpperCase();
-    }
-
     /** The device of the key at the dotted address, as a receiver of requests; false for no address. */
     bool setReceiver (XHalvoranDeviceID& receiver, juce::uint64 deviceKey, const juce::String& ipText)
     {
@@ -194,7 +190,9 @@ juce::uint8 XHalvoranService::xhandleUDPCPUMessage (const juce::uint8* frame, in
 
         case Command::heartBeat:
         {
-            noteHeartBeat (deviceKey);
+            if (! noteHeartBeat (deviceKey))
+                return handled;
+
             const auto status = XHalvoranCPUMessage::XgetCPUPayloadSequence (frame, frameLength);
             deviceListeners.call ([&] (XHalvoranDeviceServiceListener& listener)
             {
@@ -265,24 +263,17 @@ juce::uint8 XHalvoranService::handleDeviceInfo (const juce::uint8* frame, int fr
     const auto claimed = identity.XgetIPAddressText();
     const bool fromClaimed = DatagramSource::isFrom (claimed);
 
+    // Another host naming a listed device where it is listed would rename it.
+    if (listed == claimed && ! ListedSource::admits ("XHalvoranService::handleDeviceInfo", "device information", deviceKey,
+                                                     listed, sourceAddress()))
+        return handled;
+
     if (listed.isEmpty() || listed == claimed)
     {
         if (fromClaimed)
             places.noteHeard (deviceKey, listed, claimed);
 
         reportDeviceInfo (deviceKey, identity);
-        return handled;
-    }
-
-    // Anyone can name any address: only the device's own new address may move it.
-    if (! fromClaimed)
-    {
-        const auto source = DatagramSource::current();
-        const auto sourceText = source.isNull() ? juce::String ("an unknown sender") : source.toString();
-        XUtility::XlogNetworkError (XUtility::XlogError, sourceText, "XHalvoranService::handleDeviceInfo: claim by another host",
-                                    "XHalvoranService::handleDeviceInfo: Device " + keyText (deviceKey) + " known at "
-                                        + listed + " reported at " + claimed + " by a datagram from " + sourceText
-                                        + ". Report ignored");
         return handled;
     }
 
@@ -303,61 +294,51 @@ juce::String XHalvoranService::findListedAddress (juce::uint64 deviceKey)
     return known ? listed : juce::String();
 }
 
-void XHalvoranService::noteHeartBeat (juce::uint64 deviceKey)
+bool XHalvoranService::noteHeartBeat (juce::uint64 deviceKey)
+{
+    const auto source = sourceAddress();
+    const auto listed = findListedAddress (deviceKey);
+
+    // Heard where it was first known while listed elsewhere, or elsewhere
+    // while silent where it is listed: asked there for its information,
+    // which a return or a move then needs.
+    if (source.isNotEmpty() && places.noteHeard (deviceKey, listed, source))
+        askForInformation (deviceKey, source);
+
+    return ListedSource::admits ("XHalvoranService::xhandleUDPCPUMessage", "heartbeat", deviceKey, listed, source);
+}
+
+juce::String XHalvoranService::sourceAddress()
 {
     const auto source = DatagramSource::current();
-
-    if (source.isNull())
-        return;
-
-    // Heard where it was first known while listed elsewhere: asked there for its information.
-    const auto address = source.toString();
-
-    if (places.noteHeard (deviceKey, findListedAddress (deviceKey), address))
-        askForInformation (deviceKey, address);
+    return source.isNull() ? juce::String() : source.toString();
 }
 
 void XHalvoranService::judgeClaim (juce::uint64 deviceKey, const XHalvoranDeviceID& identity, const juce::String& listed)
 {
     const auto claimed = identity.XgetIPAddressText();
-    const auto judgement = places.judgeClaim (deviceKey, listed, claimed);
+    auto pending = claims.judge ({ deviceKey, listed, claimed, sourceAddress() });
 
-    switch (judgement.verdict)
-    {
-        case DevicePlaces::Verdict::ignoredHeardWhereListed:
-            if (places.takeConflictLine (deviceKey, listed, claimed))
-                XUtility::XlogNetworkError (XUtility::XlogError, claimed, "XHalvoranService::judgeClaim: two hosts for one device",
-                                            "XHalvoranService::judgeClaim: Device " + keyText (deviceKey)
-                                                + " is reported by two hosts: " + claimed + " claims it, and it is heard at "
-                                                + listed + ", where it stays listed");
-            return;
-
-        case DevicePlaces::Verdict::ignoredTestedLately:
-            XUtility::XlogNetworkError (XUtility::XlogError, claimed, "XHalvoranService::judgeClaim: tested lately",
-                                        "XHalvoranService::judgeClaim: Device " + keyText (deviceKey) + " listed at " + listed
-                                            + " reported at " + claimed + " while it was tested lately. Report ignored");
-            return;
-
-        case DevicePlaces::Verdict::testMove:
-        case DevicePlaces::Verdict::testReturn:
-            break;
-    }
+    if (pending == nullptr)
+        return;
 
     // One datagram must not move a known device: it is asked, away from this thread.
-    auto check = std::make_shared<ClaimCheck>();
-    check->deviceKey = deviceKey;
-    check->report.XcopyFrom (identity, false);
-    check->listed = listed;
-    check->test = judgement.test;
-    const bool returning = judgement.verdict == DevicePlaces::Verdict::testReturn;
+    auto report = std::make_shared<XHalvoranDeviceID>();
+    report->XcopyFrom (identity, false);
+
+    const auto tester = [this, deviceKey, report = std::shared_ptr<const XHalvoranDeviceID> (std::move (report))]
+                        (const juce::String& place, int timeLimit, std::function<void (DeviceClaimFlow::Answer)> then)
+    {
+        askWhetherAnswers (deviceKey, place, timeLimit, [this, deviceKey, report, place, then] (bool answers)
+        {
+            then ({ answers, place, [this, deviceKey, report] { reportDeviceInfo (deviceKey, *report); } });
+        });
+    };
 
     firstContacts.queue (juce::String (deviceKey) + "@" + claimed, claimed,
-                         [this, check = std::shared_ptr<const ClaimCheck> (std::move (check)), returning] (FirstContactPool::Ending ending)
+                         [this, pending = std::move (pending), tester] (FirstContactPool::Ending ending)
     {
-        if (returning)
-            confirmReturn (check, ending);
-        else
-            confirmMove (check, ending);
+        claims.test (pending, ending.getTimeLimit (getNetworkSettings().firstContactTimeoutMilliseconds), tester, ending);
     }, juce::String (deviceKey), true);
 }
 
@@ -366,81 +347,6 @@ void XHalvoranService::reportDeviceInfo (juce::uint64 deviceKey, const XHalvoran
     deviceListeners.call ([&] (XHalvoranDeviceServiceListener& listener)
     {
         listener.XDeviceInfoReceived (deviceKey, &identity, true);
-    });
-}
-
-void XHalvoranService::confirmMove (std::shared_ptr<const ClaimCheck> check, FirstContactPool::Ending ending)
-{
-    const auto timeLimit = ending.getTimeLimit (getNetworkSettings().firstContactTimeoutMilliseconds);
-
-    askWhetherAnswers (check->deviceKey, check->listed, timeLimit, [this, check, timeLimit, ending] (bool answersWhereListed)
-    {
-        const auto claimed = check->report.XgetIPAddressText();
-        const auto deviceText = keyText (check->deviceKey);
-
-        if (answersWhereListed)
-        {
-            places.noteHeard (check->deviceKey, check->listed, check->listed);
-            XUtility::XlogNetworkError (XUtility::XlogError, claimed, "XHalvoranService::confirmMove: still answers",
-                                        "XHalvoranService::confirmMove: Device " + deviceText + " reported at " + claimed
-                                            + " still answers at " + check->listed + ". Report ignored");
-            ending (false);
-            return;
-        }
-
-        askWhetherAnswers (check->deviceKey, claimed, timeLimit, [this, check, claimed, deviceText, ending] (bool answersWhereClaimed)
-        {
-            if (! answersWhereClaimed)
-            {
-                XUtility::XlogNetworkError (XUtility::XlogError, claimed, "XHalvoranService::confirmMove: answers nowhere",
-                                            "XHalvoranService::confirmMove: Device " + deviceText + " reported at " + claimed
-                                                + " answers neither there nor at " + check->listed + ". Report ignored");
-                ending (false);
-                return;
-            }
-
-            places.noteMoved (check->deviceKey, claimed);
-            XUtility::XlogNetworkError (XUtility::XlogError, claimed, "XHalvoranService::confirmMove: moved",
-                                        "XHalvoranService::confirmMove: Device " + deviceText + " moved from " + check->listed
-                                            + " to " + claimed);
-            reportDeviceInfo (check->deviceKey, check->report);
-            ending (true);
-        });
-    });
-}
-
-void XHalvoranService::confirmReturn (std::shared_ptr<const ClaimCheck> check, FirstContactPool::Ending ending)
-{
-    const auto timeLimit = ending.getTimeLimit (getNetworkSettings().firstContactTimeoutMilliseconds);
-    const auto home = check->report.XgetIPAddressText();
-
-    askWhetherAnswers (check->deviceKey, home, timeLimit, [this, check, home, ending] (bool answers)
-    {
-        const auto deviceText = keyText (check->deviceKey);
-
-        if (! answers)
-        {
-            XUtility::XlogNetworkError (XUtility::XlogError, home, "XHalvoranService::confirmReturn: silent at home",
-                                        "XHalvoranService::confirmReturn: Device " + deviceText + " reported at " + home
-                                            + ", where it was first known, does not answer there. Report ignored");
-            ending (false);
-            return;
-        }
-
-        // Whoever answers where it is listed now, the device is back where it was first known.
-        if (places.wasHeardLately (check->deviceKey, check->listed) && places.takeConflictLine (check->deviceKey, home, check->listed))
-            XUtility::XlogNetworkError (XUtility::XlogError, home, "XHalvoranService::confirmReturn: two hosts for one device",
-                                        "XHalvoranService::confirmReturn: Device " + deviceText + " answers at two hosts, "
-                                            + home + " and " + check->listed + ". It is listed at " + home
-                                            + ", where it was first known");
-
-        places.noteMoved (check->deviceKey, home);
-        XUtility::XlogNetworkError (XUtility::XlogError, home, "XHalvoranService::confirmReturn: returned",
-                                    "XHalvoranService::confirmReturn: Device " + deviceText + " answers again at " + home
-                                        + ", where it was first known, and is listed there again instead of at "
-                                        + check->listed);
-        reportDeviceInfo (check->deviceKey, check->report);
-        ending (true);
     });
 }
 

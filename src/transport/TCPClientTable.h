@@ -32,7 +32,8 @@
     nobody waits, the poller does. A failed connect blocks its endpoint for
     30 ticks, during which lending fails at once. The tick retires every connection
     nobody uses that is inactive, or idle longer than the time-out (when it
-    was last lent with close-when-idle), or any when the time-out is -1; it
+    was last lent with close-when-idle), or any when the time-out is -1, and,
+    when its client asks, every one nobody uses whose peer has closed it; it
     never takes a connection's send lock, so it never waits for a device, and
     passes its turn when it finds the table lock held.
     Connections with a reader thread (generic, controller, rack-device) are
@@ -438,10 +439,13 @@ public:
             entry.second->XsetInactive();
     }
 
-    /** Idle retirement and the blocked-endpoint countdown, once a second. */
-    void tick()
+    /** Idle retirement and the blocked-endpoint countdown, once a second.
+        With closedByPeer (which must not wait), an active connection nobody
+        uses that it finds closed by its peer is retired too, and handed to
+        peerClosed once the table lock is let go, just before it goes. */
+    void tick (const Check& closedByPeer = {}, const std::function<void (const Connection&)>& peerClosed = {})
     {
-        std::vector<std::unique_ptr<Connection>> retired;
+        std::vector<std::unique_ptr<Connection>> retired, closed;
         std::vector<Connection*> expired;
 
         {
@@ -454,6 +458,17 @@ public:
 
             for (auto it = connections.begin(); it != connections.end();)
             {
+                // Nobody uses it, and nobody can borrow it while the lock is held: its socket is free to look at.
+                if (closedByPeer != nullptr && it->second->getUseCount() == 0 && it->second->XisActive()
+                    && closedByPeer (*it->second))
+                {
+                    it->second->XsetInactive();
+                    detach (*it->second);
+                    closed.push_back (std::move (it->second));
+                    it = connections.erase (it);
+                    continue;
+                }
+
                 const auto verdict = it->second->applyIdleRule (idleTimeout);
 
                 if (verdict == LendableConnection::IdleVerdict::keep)
@@ -486,6 +501,14 @@ public:
 
         for (auto& connection : retired)
             retire (std::move (connection));
+
+        for (auto& connection : closed)
+        {
+            if (peerClosed != nullptr)
+                peerClosed (*connection);
+
+            retire (std::move (connection));
+        }
     }
 
 private:

@@ -27,6 +27,12 @@ void XTCPClient::XsetIdleTimeout (int milliseconds)
     table.setIdleTimeout (milliseconds);
 }
 
+void XTCPClient::setPeerCloseListener (PeerCloseListener listener)
+{
+    const juce::ScopedLock sl (listenerLock);
+    peerCloseListener = std::move (listener);
+}
+
 void XTCPClient::setConnectionTiming (const Timing& timing)
 {
     table.setConnectionTiming (timing);
@@ -135,5 +141,17 @@ bool XTCPClient::XcanConnect (const juce::String& address, int port)
 //==============================================================================
 void XTCPClient::XnetworkTimerCallback()
 {
-    table.tick();
+    PeerCloseListener listener;
+
+    {
+        const juce::ScopedLock sl (listenerLock);
+        listener = peerCloseListener;
+    }
+
+    table.tick ([] (XTCPClientConnection& connection) { return connection.hasPeerGone(); },
+                [&listener] (const XTCPClientConnection& connection)
+                {
+                    if (listener != nullptr)
+                        listener (connection.getAddress(), connection.getPort());
+                });
 }

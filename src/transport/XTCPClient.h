@@ -10,7 +10,10 @@
     by a byte count or an end byte.
 
     Upkeep runs on the one-second network timer tick; a connection it retires
-    is deleted at once, which closes its socket. See TCPClientTable for
+    is deleted at once, which closes its socket. The tick also retires a
+    connection nobody uses whose peer has closed or reset it, and tells the
+    peer-close listener: a device that drops a connection the client held
+    is heard of at once, not at the next request. See TCPClientTable for
     lending, blocking, idle retirement and the stop.
 
     Life: constructed stopped, idle time-out 2000 ms; XstartClient joins the
@@ -45,6 +48,14 @@ public:
     /** Milliseconds of idleness after which a close-when-idle connection is
         closed; -1 retires every connection nobody uses at each tick. */
     void XsetIdleTimeout (int milliseconds);
+
+    /** Told of a connection nobody used that its peer closed or reset: the
+        tick has retired it (a later request forms a new one). Called on the
+        network timer's thread (the message thread), so it must not wait. */
+    using PeerCloseListener = std::function<void (const juce::String& address, int port)>;
+
+    /** Sets whom the tick tells of peer closes (none: nobody). Any thread. */
+    void setPeerCloseListener (PeerCloseListener listener);
 
     /** The waits given to connections formed from now on. The system never
         changes them; tests shorten them. */
@@ -100,8 +111,8 @@ public:
     static bool XcanConnect (const juce::String& address, int port);
 
     //==============================================================================
-    /** Idle retirement and blocked-endpoint countdown. Called once a second by
-        the network timer; tests call it directly. */
+    /** Peer-close and idle retirement and the blocked-endpoint countdown.
+        Called once a second by the network timer; tests call it directly. */
     void XnetworkTimerCallback() override;
 
 private:
@@ -109,6 +120,8 @@ private:
     XTCPClientConnection* lend (const juce::String& address, int port, bool closeWhenIdle, bool& created);
 
     TCPClientTable<XTCPClientConnection> table { "XTCPClient", *this, nullptr };
+    PeerCloseListener peerCloseListener;
+    juce::CriticalSection listenerLock;
 
     JUCE_DECLARE_NON_COPYABLE (XTCPClient)
 };

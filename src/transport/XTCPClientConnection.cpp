@@ -1,5 +1,6 @@
 #include "transport/XTCPClientConnection.h"
 
+#include "transport/XSocketWriting.h"
 #include "transport/XThreadCancellation.h"
 
 namespace
@@ -117,6 +118,12 @@ int XTCPClientConnection::request (const void* bytes, int length, juce::uint8* r
         logError ("XTCPClientConnection->XsendMessageAndGetReply: Read Exception: Abort Read!");
         return -1;
     }
+}
+
+bool XTCPClientConnection::hasPeerGone() const
+{
+    const juce::ScopedLock socketGuard (socketLock);
+    return socket != nullptr && XUtility::hasPeerGone (*socket);
 }
 
 void XTCPClientConnection::drain()

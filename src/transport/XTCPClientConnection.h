@@ -52,6 +52,10 @@ public:
     int sendAndReadFrame (const void* bytes, int length, juce::uint8* reply, int replyCapacity,
                           const FrameMeasure& measure);
 
+    /** Whether the peer has closed or reset the connection, for one nobody
+        uses (the client's tick asks). Takes no bytes and never waits. */
+    bool hasPeerGone() const;
+
 private:
     /** The request of both forms; wholeLength tells from the bytes received
         so far how long the whole reply is, or 0 while that is not known. */

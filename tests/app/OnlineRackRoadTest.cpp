@@ -102,6 +102,37 @@ TEST_F (OnlineRackRoad, ARackRestartedEmptyWithinASecondReadsItsDesignBeforeAWri
     EXPECT_TRUE (muteReachesDevice (window, startTimeoutMs)) << "the Mute button wrote nothing after the load";
 }
 
+TEST_F (OnlineRackRoad, ARackThatDropsItsConnectionsAndComesBackEmptiedAtOnceIsNamedAndLoadedAgain)
+{
+    ASSERT_TRUE (saveFixture (fixture, trimOnly(), 2));
+    ASSERT_TRUE (devices.isReady() && updates->isListening());
+
+    RunningApplication app ("DISPLAY_STARTUP=\"FALSE\" OFFLINE_TORANCE=\"60\" LAST_USED_IP=\"127.0.0.1\"", devices.profile());
+    XTestDisplay::WindowId window = 0;
+    ASSERT_NO_FATAL_FAILURE (goOnline (app, window));
+    const auto loadedDesign = heldDesign();
+    ASSERT_TRUE (loadedDesign.holdsSchematic && ! loadedDesign.presets.back().empty())
+        << "the design and its presets were not loaded into the rack";
+
+    // Its connections dropped, it takes new ones at once, emptied, without missing a beat;
+    // nothing is clicked: the drop alone must tell of the loss.
+    restartRack (0, false);
+    EXPECT_TRUE (waitBeating ([&] { return display.findWindowByTitle (warningTitle) != 0; }, 20000))
+        << "nothing said the rack lost its design once it had dropped its connections: see "
+        << saveWindowPicture (display, window, "rack-drop-no-warning");
+    ASSERT_TRUE (pressIn (display, warningTitle, "Return", beatingWait()));
+
+    // The next load offers the whole design, not the skip, and puts it back, every preset with it.
+    ASSERT_TRUE (goBackToDesign (window)) << "design mode did not come back";
+    const auto dialog = pressLoad (window);
+    ASSERT_NE (dialog, 0u) << "no load dialog";
+    EXPECT_FALSE (offersSkippingTheLoad (dialog)) << "the emptied rack was offered the skip: see "
+                                                  << saveWindowPicture (display, dialog, "rack-drop-skip-offered");
+    ASSERT_NO_FATAL_FAILURE (pressOk (dialog));
+    EXPECT_TRUE (loadEnds (window)) << "the load failed: see " << saveWindowPicture (display, window, "rack-drop-reload-failed");
+    EXPECT_TRUE (heldDesign() == loadedDesign) << "the rack holds another design than the load put on it";
+}
+
 TEST_F (OnlineRackRoad, ARackBackFromALongDropWithItsDesignKeepsWorkingAndOneBackWithoutItIsNamedOnce)
 {
     ASSERT_TRUE (saveFixture (fixture));

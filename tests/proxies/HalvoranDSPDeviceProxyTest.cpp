@@ -865,15 +865,51 @@ TEST_F (HalvoranDSPDeviceProxy, ANewConnectionMakesTheDeviceAProjectMapsReadItsD
     EXPECT_FALSE (proxy->hasReportedDesign());
     EXPECT_EQ (proxy->getLoadState(), 3);
 
-    // Watched by a project online, a new connection reads nothing: each write confirms the design itself.
+    // Watched by a project online, a new connection reads the design again too.
     proxy->watchDesign (true);
     link->clearRequests();
     link->connection = 3;
     proxy->connectionFormed();
+    EXPECT_TRUE (XProxyTestSupport::waitUntil ([&] { return link->count ("netlistInfo") == 1; }));
     EXPECT_TRUE (proxy->waitForRunningCommands (5000));
-    EXPECT_TRUE (link->getRequests().empty());
     proxy->watchDesign (false);
     proxy->followDesign (false);
+}
+
+TEST_F (WatchedCompact, ADeviceConnectedToAnewIsReadAgainAndFoundEmptiedWithoutABeatGap)
+{
+    goOnline();
+    ASSERT_FALSE (proxy->hasLostDesign());
+    ASSERT_TRUE (bound->XgetOnlineFlag());
+
+    // Back with its design on a new connection: found so once, its controls never going offline.
+    restartDevice (true);
+    link->clearRequests();
+    proxy->connectionFormed();
+    ASSERT_TRUE (XProxyTestSupport::waitUntil ([&] { return link->count ("netlistInfo") == 1; }));
+    ASSERT_TRUE (proxy->waitForRunningCommands (5000));
+    EXPECT_FALSE (proxy->hasLostDesign());
+    EXPECT_TRUE (bound->XgetOnlineFlag());
+
+    // A write confirmed the design on the connection it formed: told of that connection afterwards, nothing is read.
+    link->connection = 3;
+    juce::uint64 admitted = 0;
+    ASSERT_TRUE (proxy->admitParameterWrite (admitted));
+    proxy->connectionFormed();
+    ASSERT_TRUE (proxy->waitForRunningCommands (5000));
+    EXPECT_EQ (link->count ("netlistInfo"), 2) << "the design was read again on a connection it was confirmed on";
+
+    // It dropped the connection and came back at once, emptied, beating all along: found so, and the loss told.
+    beatFor (2);
+    restartDevice (false);
+    link->connection = 4;
+    proxy->connectionFormed();
+    ASSERT_TRUE (XProxyTestSupport::waitUntil ([&] { return proxy->hasLostDesign(); }))
+        << "the emptied device was not noticed";
+    ASSERT_TRUE (proxy->waitForRunningCommands (5000));
+    EXPECT_FALSE (proxy->hasReportedDesign()) << "a load would keep the design it no longer holds";
+    EXPECT_FALSE (bound->XgetOnlineFlag());
+    EXPECT_TRUE (actions->deliveredMessages().contains ("i")) << "the views hear of the lost design";
 }
 
 TEST_F (WatchedCompact, AControlsWriteGoesOnlyOnAConnectionTheDesignWasConfirmedOn)

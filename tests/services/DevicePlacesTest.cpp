@@ -150,3 +150,84 @@ TEST (DevicePlaces, OnlyTheDevicesHeardMostLatelyAreRemembered)
     EXPECT_EQ (judge.claim ("10.0.0.7", claimant).home, "10.0.0.7");
     EXPECT_TRUE (judge.places.wasHeardLately (device + DevicePlaces::maximumDevices, "10.2.0.1"));
 }
+
+TEST (DevicePlaces, AListingReadJustBeforeAConfirmedMoveReachedItNeitherMakesTheClaimantTheHomeNorKeepsTheDeviceOut)
+{
+    // A confirmed move notes the claimant's place, then the listing follows;
+    // a beat that read the listing just before that comes in after it, then
+    // the claimant's next beat, which reads the new listing.
+    struct Case
+    {
+        const char* name;
+        bool claimantFallsSilent;   // before the device returns
+    };
+
+    const Case cases[] = { { "while the claimant keeps beating", false }, { "once the claimant fell silent too", true } };
+
+    for (const auto& c : cases)
+    {
+        Judge judge;
+        judge.places.noteHeard (device, home, home);
+        judge.time += DevicePlaces::awayMilliseconds;
+        auto moved = judge.claim (home, claimant);
+        ASSERT_EQ (moved.verdict, Verdict::testMove) << c.name;
+        moved = {};
+
+        judge.places.noteMoved (device, claimant);
+        judge.places.noteHeard (device, home, claimant);
+        judge.places.noteHeard (device, claimant, claimant);
+
+        if (c.claimantFallsSilent)
+            judge.time += DevicePlaces::awayMilliseconds;
+
+        // The genuine device answers at home again: its return is tested there.
+        const auto back = judge.claim (claimant, home);
+        EXPECT_EQ (back.home, home) << c.name;
+        EXPECT_EQ (back.verdict, Verdict::testReturn) << c.name;
+    }
+}
+
+TEST (DevicePlaces, AListingAClaimMovedTheDeviceFromIsNeverFollowedAndOneAtAThirdPlaceIs)
+{
+    Judge judge;
+    judge.places.noteHeard (device, home, home);
+    judge.time += DevicePlaces::awayMilliseconds;
+    ASSERT_EQ (judge.claim (home, claimant).verdict, Verdict::testMove);
+    judge.places.noteMoved (device, claimant);
+
+    // Reads of the listing from before the move, before and after the listing shows it.
+    judge.places.noteHeard (device, home, "10.0.0.70");
+    judge.places.noteHeard (device, claimant, claimant);
+    judge.places.noteHeard (device, home, "10.0.0.70");
+    EXPECT_TRUE (judge.places.wasHeardLately (device, claimant)) << "the move was undone";
+    EXPECT_EQ (judge.claim (claimant, home).home, home);
+
+    // The device returned home by a test: a read from before that return is not followed either.
+    judge.places.noteMoved (device, home);
+    judge.time += DevicePlaces::awayMilliseconds;
+    judge.places.noteHeard (device, claimant, claimant);
+    EXPECT_FALSE (judge.places.wasHeardLately (device, claimant)) << "the claimant's place was taken for the listing";
+
+    // The known-device list put it somewhere else: that is its home from now on.
+    const juce::String elsewhere ("10.0.0.7");
+    judge.time += DevicePlaces::returnSpacingMilliseconds;
+    EXPECT_EQ (judge.claim (elsewhere, home).home, elsewhere);
+}
+
+TEST (DevicePlaces, ADeviceHeardElsewhereIsAskedThereOnlyOnceSilentWhereItIsListedAndAFewTimesAMinute)
+{
+    Judge judge;
+    const juce::String moved ("10.0.0.9");
+    judge.places.noteHeard (device, home, home);
+
+    // Beating where it is listed: a report from elsewhere is no reason to ask.
+    judge.time += DevicePlaces::awayMilliseconds - 1;
+    EXPECT_FALSE (judge.places.noteHeard (device, home, moved));
+
+    // Silent there for longer, it may have moved: asked where it is heard, once in a while.
+    judge.time += 1;
+    EXPECT_TRUE (judge.places.noteHeard (device, home, moved));
+    EXPECT_FALSE (judge.places.noteHeard (device, home, claimant)) << "asked again within the spacing";
+    judge.time += DevicePlaces::returnSpacingMilliseconds;
+    EXPECT_TRUE (judge.places.noteHeard (device, home, moved));
+}

@@ -598,7 +598,7 @@ TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyWhenItNoLongerAnswersWhereItIsKn
     ASSERT_TRUE (waitUntil ([&] { return ! oldPlace.getFrames().empty() && service().getNumFirstContactsPending() == 0; }));
     EXPECT_EQ (log.get(), (std::vector<std::string> { hb(), status() })) << "taken while it answers at its old place";
     EXPECT_TRUE (framesWithWord ("DevInfo").empty()) << "the claimed place was asked";
-    EXPECT_TRUE (capture.hasMessage ("XDravikService::fetchFirstContact: Device 001DC100002A reported at 127.0.0.1:"
+    EXPECT_TRUE (capture.hasMessage ("XDravikService::confirmMove: Device 001DC100002A reported at 127.0.0.1:"
                                      + juce::String (device.getPort()) + " still answers at 127.0.0.1:"
                                      + juce::String (oldPlace.getPort()) + ". Report ignored"));
 
@@ -617,7 +617,7 @@ TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyWhenItNoLongerAnswersWhereItIsKn
     const auto confirmed = "InfoReceived " + DeviceListener::hex (deviceId) + " reply 127.0.0.1 ctrl " + std::to_string (device.getPort());
     EXPECT_EQ (std::count_if (entries.begin(), entries.end(), [&] (const std::string& e) { return e.rfind (confirmed, 0) == 0; }), 1)
         << ::testing::PrintToString (entries);
-    EXPECT_TRUE (capture.hasMessage ("XDravikService::fetchFirstContact: Device 001DC100002A moved from 127.0.0.1:"
+    EXPECT_TRUE (capture.hasMessage ("XDravikService::confirmMove: Device 001DC100002A moved from 127.0.0.1:"
                                      + juce::String (gone.getPort()) + " to 127.0.0.1:" + juce::String (device.getPort())));
 }
 
@@ -634,7 +634,7 @@ TEST_F (DravikDiscovery, AKnownDeviceIsMovedOnlyByAHeartbeatFromItsNewAddress)
     XLoopbackUdpPeer forger ("127.0.0.9"), own;
     ASSERT_TRUE (forger.isReady() && own.isReady());
     ASSERT_TRUE (forger.send (service().getServerPort(), heartBeat (deviceHeartBeat())));
-    const auto ignored = "XDravikService::fetchFirstContact: Device 001DC100002A known at 127.0.0.1:"
+    const auto ignored = "XDravikService::judgeClaim: Device 001DC100002A known at 127.0.0.1:"
                          + juce::String (gone.getPort()) + " reported at 127.0.0.1:" + juce::String (device.getPort())
                          + " by a datagram from 127.0.0.9. Report ignored";
     ASSERT_TRUE (waitUntil ([&] { return capture.hasMessage (ignored); }, 5000))

@@ -218,10 +218,10 @@ TEST_F (HalvoranServiceReceiving, InformationMovingAKnownDeviceIsTakenOnlyWhenTh
           "XHalvoranService::confirmMove: Device % moved from 127.0.0.2 to 127.0.0.1", true },
         // The device would confirm the move, but someone else announced it.
         { "sent by another host", "127.0.0.2", { 127, 0, 0, 1 }, "127.66.0.9",
-          "XHalvoranService::handleDeviceInfo: Device % known at 127.0.0.2 reported at 127.0.0.1 "
+          "XHalvoranService::judgeClaim: Device % known at 127.0.0.2 reported at 127.0.0.1 "
           "by a datagram from 127.66.0.9. Report ignored", false },
         { "of unknown origin", "127.0.0.2", { 127, 0, 0, 1 }, "0.0.0.0",
-          "XHalvoranService::handleDeviceInfo: Device % known at 127.0.0.2 reported at 127.0.0.1 "
+          "XHalvoranService::judgeClaim: Device % known at 127.0.0.2 reported at 127.0.0.1 "
           "by a datagram from an unknown sender. Report ignored", false },
     };
 
@@ -328,7 +328,8 @@ TEST_F (HalvoranServiceReceiving, ADeviceTakenElsewhereWhileAwayIsAskedWhereItWa
     EXPECT_EQ (log.get().back(), "Info " + key + " online id " + key + " 'Stage left' 127.68.0.1");
     deviceListener.knownAddress = "127.68.0.1";
 
-    // Back, it beats at home: asked there, and there only, for its information.
+    // Back, it beats at home: asked there, and there only, for its information; while it is
+    // listed elsewhere, its heartbeat is not taken for the listed device's.
     ASSERT_TRUE (device.switchTcpOn());
     XUtility::XresetNetworkErrorLog();
     XLogCapture capture (1);
@@ -340,10 +341,11 @@ TEST_F (HalvoranServiceReceiving, ADeviceTakenElsewhereWhileAwayIsAskedWhereItWa
     ASSERT_GE (request.size(), 21u);
     EXPECT_TRUE (std::equal (mac.begin(), mac.end(), request.begin() + 11)) << "asked every device";
     EXPECT_EQ (request[20], 0x0E);
+    EXPECT_TRUE (log.get().empty()) << "the heartbeat from home was taken while the device is listed elsewhere";
 
     // Its answer from home, tested there, lists it there again whoever answers elsewhere; the other host is named.
     ASSERT_EQ (deliver (informationOf (device, mac, { 127, 0, 0, 1 }), "127.0.0.1"), handled);
-    EXPECT_TRUE (waitUntil ([&] { return log.get().size() == 2; }, 5000));
+    EXPECT_TRUE (waitUntil ([&] { return log.get().size() == 1; }, 5000));
     EXPECT_EQ (log.get().back(), "Info " + key + " online id " + key + " 'Stage left' 127.0.0.1");
 
     const auto lines = capture.getMessages().joinIntoString ("\n");

@@ -290,6 +290,33 @@ TEST_F (HalvoranServiceRequests, ThePasswordTravelsInClearToTheDeviceButNeverRea
     }
 }
 
+TEST_F (HalvoranServiceRequests, ADeviceThatDropsTheConnectionAfterARequestIsHeardOfAtTheNextTick)
+{
+    startClients();
+    const auto answering = device.answerWith ([this] (const Bytes&) -> std::optional<Bytes>
+    {
+        device.hangUpAfterAnswer();
+        return std::nullopt;
+    });
+
+    ASSERT_TRUE (service().XsendDeviceNetlistRunRequest (&receiver));
+    const auto serial = service().getConnectionSerial (&receiver);
+    ASSERT_NE (serial, 0u);
+
+    // The tick finds the close once it has reached the service's socket.
+    ASSERT_TRUE (waitUntil ([this]
+    {
+        service().getTCPClient()->XnetworkTimerCallback();
+        return ! deviceListener.getDropped().empty();
+    }));
+    EXPECT_EQ (deviceListener.getDropped(), std::vector<juce::String> { "127.0.0.1" });
+    EXPECT_EQ (service().getConnectionSerial (&receiver), 0u);
+
+    // The next request goes on a new connection, and succeeds.
+    EXPECT_TRUE (service().XsendDeviceNetlistRunRequest (&receiver));
+    EXPECT_EQ (device.getTcpAcceptedCount(), 2);
+}
+
 TEST_F (HalvoranServiceRequests, TheFirmwareRunCommandWaitsForNoReply)
 {
     XLogCapture capture (1);

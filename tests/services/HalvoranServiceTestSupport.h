@@ -75,12 +75,28 @@ namespace HalvoranServiceTest
             return knownAddress.isNotEmpty();
         }
 
+        /** Kept apart from the log: a connection the device drops can be heard of at any tick. */
+        void deviceConnectionDropped (const juce::String& ipText) override
+        {
+            const std::lock_guard<std::mutex> guard (droppedMutex);
+            dropped.push_back (ipText);
+        }
+
+        /** The addresses deviceConnectionDropped named, oldest first. */
+        std::vector<juce::String> getDropped() const
+        {
+            const std::lock_guard<std::mutex> guard (droppedMutex);
+            return dropped;
+        }
+
         /** Where the listener knows every device to be; empty: nowhere. */
         juce::String knownAddress;
 
     private:
         CallLog& log;
         std::string name;
+        mutable std::mutex droppedMutex;
+        std::vector<juce::String> dropped;
     };
 
     /** Logs "Data key <fields> value keyed:<n>" for every value, wants the

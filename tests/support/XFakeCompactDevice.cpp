@@ -170,6 +170,14 @@ private:
 
             if (! reply.empty())
                 XwriteAllToSocket (*connection.socket, reply, writeTimeoutMilliseconds);
+
+            if (owner.hangUpDue.exchange (false))
+            {
+                connection.socket->close();
+                connection.open = false;
+                pending.clear();
+                return;
+            }
         }
     }
 

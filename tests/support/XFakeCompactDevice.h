@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -134,6 +135,11 @@ public:
     int getTcpAcceptedCount() const;
     bool waitForTcpFrames (size_t count, int timeoutMilliseconds = 5000) const;
 
+    /** From inside an answer (on the TCP thread): once the reply to the frame
+        being answered has gone, the device closes the connection it came on,
+        as one that drops it, and goes on listening. */
+    void hangUpAfterAnswer() noexcept     { hangUpDue = true; }
+
     /** The result codes of the next standard answers, oldest first; 0 once they are used up. */
     void queueResultCodes (const std::vector<juce::uint8>& codes);
 
@@ -202,6 +208,8 @@ private:
     bool padImage = false;
     std::map<juce::uint16, juce::uint16> renumbered;
     const std::shared_ptr<XFakeAnswerSlot<Answer>> answers = std::make_shared<XFakeAnswerSlot<Answer>>();
+
+    std::atomic<bool> hangUpDue { false };
 
     std::unique_ptr<TcpSide> tcp;
     int tcpPort = 0;

@@ -148,6 +148,79 @@ TEST_F (PlainClientTest, ARemovedConnectionIsGoneAndTheNextLendingConnectsAgain)
     client.XreleaseConnection (again);
 }
 
+TEST_F (PlainClientTest, ATickRetiresAConnectionItsPeerClosedOrResetAndTellsOfItOnce)
+{
+    struct Case { const char* name; bool reset; };
+
+    for (const auto& c : { Case { "closed in order", false }, Case { "reset", true } })
+    {
+        SCOPED_TRACE (c.name);
+        XGenericTcpPeer device;
+        std::vector<juce::String> told;
+        // The device of a case before closes its last connection as it goes: told too, and not counted here.
+        client.setPeerCloseListener ([&told, &device] (const juce::String& address, int port)
+                                     {
+                                         if (port == device.getPort())
+                                             told.push_back (address + ":" + juce::String (port));
+                                     });
+
+        // Kept open when idle: only the peer's close can end it.
+        ASSERT_TRUE (send (device, false));
+        ASSERT_TRUE (device.waitForAccepted (1));
+        const auto serial = client.getConnectionSerial (loopback, device.getPort());
+        ASSERT_NE (serial, 0u);
+
+        device.closeConnections (c.reset);
+
+        // The close reaches the client's socket when it will; each tick looks again.
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+
+        while (told.empty() && juce::Time::getMillisecondCounterHiRes() < deadline)
+        {
+            tick();
+            juce::Thread::sleep (5);
+        }
+
+        ASSERT_EQ (told, std::vector<juce::String> { loopback + ":" + juce::String (device.getPort()) });
+        EXPECT_EQ (client.getConnectionSerial (loopback, device.getPort()), 0u) << "the closed connection is still lent";
+
+        tick (3);
+        EXPECT_EQ (told.size(), 1u) << "told more than once";
+
+        // The next request forms a new connection instead of failing on the closed one.
+        EXPECT_TRUE (send (device, false));
+        EXPECT_TRUE (device.waitForAccepted (2));
+        EXPECT_GT (client.getConnectionSerial (loopback, device.getPort()), serial);
+        client.setPeerCloseListener (nullptr);
+    }
+}
+
+TEST_F (PlainClientTest, AConnectionLentOutWhenItsPeerClosesItIsLeftToItsUser)
+{
+    int told = 0;
+    client.setPeerCloseListener ([&told] (const juce::String&, int) { ++told; });
+
+    auto* inUse = client.xgetConnection (loopback, peer.getPort(), false);
+    ASSERT_NE (inUse, nullptr);
+    ASSERT_TRUE (peer.waitForAccepted (1));
+    peer.closeConnections (false);
+
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+
+    while (! inUse->hasPeerGone() && juce::Time::getMillisecondCounterHiRes() < deadline)
+        juce::Thread::sleep (5);
+
+    ASSERT_TRUE (inUse->hasPeerGone()) << "the close never reached the client";
+    tick (3);
+    EXPECT_EQ (told, 0) << "a connection in use was looked at";
+    EXPECT_NE (client.getConnectionSerial (loopback, peer.getPort()), 0u) << "a connection in use was retired";
+
+    client.XreleaseConnection (inUse);
+    tick();
+    EXPECT_EQ (told, 1) << "once given back, its close is told";
+    client.setPeerCloseListener (nullptr);
+}
+
 TEST_F (PlainClientTest, NeitherTheTickNorOtherEndpointsWaitForAConnectToASilentDevice)
 {
     auto timing = shortTiming();
