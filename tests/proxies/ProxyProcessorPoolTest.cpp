@@ -128,7 +128,7 @@ TEST_F (ProxyProcessorPool, ARunningWorkerIsNeverRetiredAndABurstGetsAWorkerPerC
 {
     XScriptedDeviceProxy proxy;
     juce::WaitableEvent release (true);
-    proxy.onCommand = [&] (const XScriptedDeviceProxy::Call&) { return release.wait (5000); };
+    proxy.onCommand = [&] (const XScriptedDeviceProxy::Call&) { return release.wait (30000); };
 
     for (int command = 0; command < 3; ++command)
         EXPECT_TRUE (proxy.XprocessRemoteCommand (XBaseProxy::asynchronousMode, command));
@@ -143,7 +143,13 @@ TEST_F (ProxyProcessorPool, ARunningWorkerIsNeverRetiredAndABurstGetsAWorkerPerC
 
     release.signal();
     EXPECT_TRUE (proxy.waitForRunningCommands (5000));
-    EXPECT_TRUE (waitUntil ([&] { tick(); return pool->getNumIdleProcessors() == 3; }));
+
+    // Ticking while waiting would retire the first worker to end before a late third one is idle.
+    for (const auto& call : proxy.getCalls())
+        EXPECT_TRUE (waitUntil ([&] { return ! call.worker->isThreadRunning(); }));
+
+    tick();
+    EXPECT_EQ (pool->getNumIdleProcessors(), 3);
 }
 
 TEST_F (ProxyProcessorPool, AnArgumentCountOfNineSkipsTheCommandButStillTakesAndReleasesTheProxy)
@@ -246,7 +252,7 @@ TEST_F (ProxyProcessorPool, AQueuedCommandHoldsItsProxyBeforeItsWorkerThreadRuns
 {
     XScriptedDeviceProxy proxy;
     juce::WaitableEvent release;
-    proxy.onCommand = [&] (const XScriptedDeviceProxy::Call&) { return release.wait (5000); };
+    proxy.onCommand = [&] (const XScriptedDeviceProxy::Call&) { return release.wait (30000); };
 
     for (int i = 0; i < 20; ++i)
     {

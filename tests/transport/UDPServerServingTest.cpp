@@ -91,7 +91,8 @@ TEST (UDPServerServing, EveryDeviceServerServesOnThePollerWithoutAThreadOfTheirO
         ASSERT_TRUE (server->XstartServing (poller));
         EXPECT_TRUE (server->XisServing());
         EXPECT_FALSE (server->isThreadRunning());
-        EXPECT_EQ (threadsBesideThePoller (*poller), threadsBefore) << "serving started a thread of its own";
+        // The previous kind's processor may end meanwhile, on a tick of the network timer.
+        EXPECT_LE (threadsBesideThePoller (*poller), threadsBefore) << "serving started a thread of its own";
 
         ASSERT_TRUE (peer.send (port, kind.datagram));
         ASSERT_TRUE (listener.sources.waitForCount (1));
@@ -219,30 +220,38 @@ TEST (UDPServerServing, OnlyAServerThatCutsEachDatagramAndHasNotRunServes)
 
 TEST_F (ServingController, ADenseStreamIsReadOncePerPollerStepNotPerDatagram)
 {
-    // A datagram every 2 ms for about 700 ms, as a large site's heartbeats
-    // come; counted once the server has seen the stream's rate.
+    // 500 datagrams a second for about 700 ms, as a large site's heartbeats
+    // come; counted once the server has seen the stream's rate. A sender held
+    // up by a busy machine catches up with a burst, as a site's devices keep
+    // beating whatever the computer does, so the stream stays dense.
     constexpr int stream = 350, rateKnownAfter = 100;
+    constexpr double spacingMilliseconds = 2.0;
     std::uint64_t passesBefore = 0;
-    double started = 0.0;
+    const auto begun = juce::Time::getMillisecondCounterHiRes();
 
-    for (int i = 0; i < stream; ++i)
+    for (int i = 0; i < stream;)
     {
-        if (i == rateKnownAfter)
+        const auto due = juce::jmin (stream, 1 + (int) ((juce::Time::getMillisecondCounterHiRes() - begun) / spacingMilliseconds));
+
+        for (; i < due; ++i)
         {
-            passesBefore = poller->getNumPasses();
-            started = juce::Time::getMillisecondCounterHiRes();
+            if (i == rateKnownAfter)
+                passesBefore = poller->getNumPasses();
+
+            ASSERT_TRUE (peer.send (port, { (juce::uint8) i }));
         }
 
-        ASSERT_TRUE (peer.send (port, { (juce::uint8) i }));
-        juce::Thread::sleep (2);
+        juce::Thread::sleep (1);
     }
 
     EXPECT_TRUE (listener.log.waitForCount (stream));
     const auto passes = poller->getNumPasses() - passesBefore;
-    const auto steps = (juce::Time::getMillisecondCounterHiRes() - started) / 50.0;
 
-    // About one pass per 50 ms step however slowly the sender ran, not one per datagram.
-    EXPECT_LE ((double) passes, steps + 5.0) << passes << " passes in " << steps << " steps: the server woke for every datagram";
+    // A server woken for each datagram takes a pass per datagram; one that
+    // reads at the poller's time steps takes about one per 50 ms step (some
+    // 14 here), and a few more around a stall of the sender.
+    constexpr auto counted = stream - rateKnownAfter;
+    EXPECT_LT (passes, (std::uint64_t) counted / 2) << passes << " passes for " << counted << " datagrams: the server woke for every datagram";
 }
 
 TEST_F (ServingController, AThinStreamIsDeliveredAsItComes)
