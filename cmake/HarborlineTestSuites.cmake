@@ -7,7 +7,8 @@
 # Inputs: TEST_EXECUTABLE, CTEST_FILE, FRESH (list of Suite.Case), LABELS,
 # LAUNCHER (may be empty: the program that runs the tests of a window library
 # on a display of their own),
-# LONG (true for suites that CTest should start first, without earlier times),
+# LONG (true for suites that CTest should start first, without earlier times,
+# and that may take longer than CTest's default time-out),
 # RESOURCE_LOCK (may be empty: a lock every suite holds while it runs),
 # ALONE (true for suites that run with no other test beside them).
 cmake_minimum_required(VERSION 3.22)
@@ -52,7 +53,7 @@ endforeach()
 set(properties "LABELS [==[${LABELS}]==]")
 set(command "[==[${TEST_EXECUTABLE}]==]")
 if(LONG)
-    string(APPEND properties " COST 1000")
+    string(APPEND properties " COST 1000 TIMEOUT 900")
 endif()
 if(RESOURCE_LOCK)
     string(APPEND properties " RESOURCE_LOCK [==[${RESOURCE_LOCK}]==]")

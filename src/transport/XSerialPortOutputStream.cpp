@@ -12,7 +12,6 @@ namespace
     constexpr int stopMilliseconds = 1000;
     constexpr int secondStopMilliseconds = 500;
     constexpr int drainMilliseconds = 500;
-    constexpr int drainStallMilliseconds = 100;
 }
 
 XSerialPortOutputStream::XSerialPortOutputStream (XSerialPort& serialPort)
@@ -24,12 +23,14 @@ XSerialPortOutputStream::XSerialPortOutputStream (XSerialPort& serialPort)
 
 XSerialPortOutputStream::~XSerialPortOutputStream()
 {
-    sendWhatIsQueued();
     signalThreadShouldExit();
     wakeUp.signal();
     stopThread (stopMilliseconds);
     signalThreadShouldExit();
     waitForThreadToExit (secondStopMilliseconds);
+
+    if (! isThreadRunning())
+        sendWhatIsQueued();
 }
 
 //==============================================================================
@@ -66,27 +67,23 @@ bool XSerialPortOutputStream::setPosition (juce::int64)
 void XSerialPortOutputStream::sendWhatIsQueued()
 {
     // A proxy closes or reopens the port right after its last command: that
-    // command must reach the line, or the device never hears it.
-    const auto start = juce::Time::getMillisecondCounter();
-    auto lastProgress = start;
-    int left = pending.size();
+    // command must reach the line, or the device never hears it. Sent from
+    // here, once the writer has ended, only the line's own time counts: a
+    // busy machine that keeps a thread waiting drops nothing.
+    double lineTime = 0.0;
 
-    while (left > 0 && isThreadRunning() && port.hasHandle())
+    port.withHandle ([&] (int descriptor)
     {
-        const auto now = juce::Time::getMillisecondCounter();
-
-        if (now - start >= (juce::uint32) drainMilliseconds || now - lastProgress >= (juce::uint32) drainStallMilliseconds)
-            return;
-
-        wakeUp.signal();
-        juce::Thread::sleep (1);
-
-        if (const int nowLeft = pending.size(); nowLeft < left)
+        while (pending.size() > 0 && lineTime < drainMilliseconds)
         {
-            left = nowLeft;
-            lastProgress = juce::Time::getMillisecondCounter();
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const auto sent = sendOnce (descriptor);
+            lineTime += juce::Time::getMillisecondCounterHiRes() - start;
+
+            if (sent != Sent::some)
+                return;
         }
-    }
+    });
 }
 
 //==============================================================================
@@ -102,13 +99,13 @@ void XSerialPortOutputStream::run()
                 continue;
             }
 
-            bool lineAnswered = true;
+            auto sent = Sent::some;
 
-            if (! port.withHandle ([&] (int descriptor) { lineAnswered = sendOnce (descriptor); }))
+            if (! port.withHandle ([&] (int descriptor) { sent = sendOnce (descriptor); }))
                 break;
 
             // A hung-up line reports itself ready at once, every time: do not spin on it.
-            if (! lineAnswered)
+            if (sent == Sent::refused)
                 wait (waitMilliseconds);
         }
         catch (...)
@@ -119,24 +116,24 @@ void XSerialPortOutputStream::run()
     }
 }
 
-bool XSerialPortOutputStream::sendOnce (int descriptor)
+XSerialPortOutputStream::Sent XSerialPortOutputStream::sendOnce (int descriptor)
 {
     juce::uint8 chunk[XmaximumChunkBytes];
     const int length = pending.peek (chunk, XmaximumChunkBytes);
 
     if (length == 0)
-        return true;
+        return Sent::none;
 
     pollfd request { descriptor, POLLOUT, 0 };
 
     if (::poll (&request, 1, waitMilliseconds) <= 0)
-        return true;
+        return Sent::none;
 
     const auto written = ::write (descriptor, chunk, (size_t) length);
 
     if (written <= 0)
-        return false;
+        return Sent::refused;
 
     pending.remove ((int) written);
-    return true;
+    return Sent::some;
 }

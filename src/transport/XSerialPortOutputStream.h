@@ -11,9 +11,10 @@
 
     A line held back (by CTS or an XOFF, or a peer that reads nothing) keeps
     the bytes queued; the thread waits for it in 100 ms steps and notices a
-    stop between them. Deleting the stream first lets the thread send what
-    is queued while the line takes it (at most 500 ms, and no longer than
-    100 ms without progress); what is left then is dropped.
+    stop between them. Deleting the stream stops the thread, then sends what
+    is still queued while the line takes it (at most 500 ms of the line's
+    time, and no longer than 100 ms without progress); what is left then is
+    dropped.
 
     Ownership: the caller owns the stream and the port, and deletes the stream
     first. The thread starts with the stream and ends when the stream is
@@ -31,8 +32,8 @@ public:
     /** Starts the writer thread on the port, which it does not own. */
     explicit XSerialPortOutputStream (XSerialPort& port);
 
-    /** Sends what the line takes of the queue, then stops the thread (1000 ms,
-        then 500 ms more) and drops the rest. */
+    /** Stops the thread (1000 ms, then 500 ms more), sends what the line
+        takes of the queue and drops the rest. */
     ~XSerialPortOutputStream() override;
 
     //==============================================================================
@@ -53,12 +54,17 @@ public:
     void run() override;
 
 private:
-    /** Sends up to 128 of the oldest queued bytes when the line takes them
-        within 100 ms; false when it said it was ready but took none (a
-        hung-up line). */
-    bool sendOnce (int descriptor);
+    /** What one send did: some bytes went, none (nothing queued, or the line
+        took nothing within 100 ms), or the line said it was ready but
+        refused them (a hung-up line). */
+    enum class Sent { some, none, refused };
 
-    /** Waits while the thread sends the queue, within the bounds above. */
+    /** Sends up to 128 of the oldest queued bytes when the line takes them
+        within 100 ms. */
+    Sent sendOnce (int descriptor);
+
+    /** Sends the queue from the caller's thread, the writer having ended,
+        within the bounds above. */
     void sendWhatIsQueued();
 
     XSerialPort& port;
