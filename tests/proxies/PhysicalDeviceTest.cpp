@@ -2,6 +2,7 @@
 #include "containers/HalvoranDSPUnit.h"
 #include "containers/HalvoranSMUnit.h"
 #include "containers/XPhysicalDeviceStatusListener.h"
+#include "foundation/XAddressConversions.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "proxies/StoredDeviceList.h"
@@ -738,6 +739,64 @@ TEST_F (PhysicalDevices, AListLargerThanTheSettingAllowsIsRefusedAndKeptAside)
     ASSERT_TRUE (listFile().replaceWithText (bridges (4)));
     ASSERT_TRUE (readList());
     EXPECT_EQ (manager->getNumDevices(), 4);
+}
+
+TEST_F (PhysicalDevices, AConfirmedMoveReachesTheList)
+{
+    // What a proxy manager does with the report of a device that moved.
+    const auto moveTo = [] (XDeviceProxy& proxy, const juce::String& ipText, auto copyOf)
+    {
+        auto report = copyOf (*proxy.getDeviceIdentity());
+        juce::uint8 address[4] {};
+        XUtility::XparseIPAddress (ipText, address);
+        report->XsetIPAddress (address);
+        return proxy.XupdateDeviceID (*report);
+    };
+
+    const auto compactCopy = [] (const XDeviceID& record)
+    {
+        auto copy = std::make_unique<XHalvoranDeviceID>();
+        copy->XcopyFrom (record, false);
+        return copy;
+    };
+    const auto rackCopy = [] (const XDeviceID& record)
+    {
+        auto copy = std::make_unique<XDravikDeviceID>();
+        copy->XcopyFrom (record, false);
+        return copy;
+    };
+    const auto bridgeCopy = [] (const XDeviceID& record)
+    {
+        auto copy = std::make_unique<XIP232DeviceID>();
+        copy->XcopyFrom (record, false);
+        return copy;
+    };
+
+    auto compact = hold (makeCompactDSP (5, definition.get()));
+    auto rack = hold (makeRackDSP (30, definition.get()));
+    auto bridge = hold (makeBridge (106));
+    dynamic_cast<XDravikDeviceID*> (rack->getDeviceIdentity())->XsetControlPort (19150);
+
+    for (XDeviceProxy* proxy : { (XDeviceProxy*) compact.get(), (XDeviceProxy*) rack.get(), (XDeviceProxy*) bridge.get() })
+        manager->XproxyAddedHandler (proxy);
+
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+    ASSERT_FALSE (listFile().loadFileAsString().contains ("10.0.7.")) << listFile().loadFileAsString();
+
+    ASSERT_TRUE (moveTo (*compact, "10.0.7.5", compactCopy));
+    ASSERT_TRUE (moveTo (*rack, "10.0.7.30", rackCopy));
+    ASSERT_TRUE (moveTo (*bridge, "10.0.7.106", bridgeCopy));
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+
+    const auto stored = StoredDeviceList::read (listFile(), XSystemSettings::XgetSystemSettings().maxKnownDevices);
+    ASSERT_TRUE (stored.refusal.isEmpty()) << stored.refusal;
+    ASSERT_EQ (stored.devices.size(), (size_t) 3);
+
+    for (const auto& device : stored.devices)
+        EXPECT_EQ (device.record->XgetIPAddressText(), "10.0.7." + juce::String (device.record->XgetID()))
+            << "device " << device.record->XgetID();
 }
 
 TEST_F (PhysicalDevices, NoWriteReplacesTheListBeforeItsDevicesAreBack)
