@@ -42,12 +42,20 @@ public:
     {
         juce::uint64 key;
         std::shared_ptr<const XDeviceProxy::GuardedIdentity> identity;
+
+        /** A list holding more than maxDevices keeps the user's devices
+            first, then the others in the order they came (addedAs). */
+        bool usersDevice = false;
+        juce::uint64 addedAs = 0;
     };
 
     struct List
     {
         juce::File file;
         std::vector<Device> devices;
+
+        /** The most device elements the list may hold (the next start refuses more). */
+        int maxDevices = 0;
     };
 
     /** The least time from the end of one write to the start of the next,

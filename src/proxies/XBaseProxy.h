@@ -162,7 +162,7 @@ namespace XProxyAction
 {
     enum : int
     {
-        identityChanged        = 0,   ///< "a": ID or network settings
+        identityChanged        = 0,   ///< "a": the identity but its name (ID, address, network settings...)
         loadStateChanged       = 1,   ///< "b"
         onlineChanged          = 2,   ///< "c": rack and compact proxies
         nameChanged            = 3,   ///< "d"

@@ -105,21 +105,25 @@ bool XDeviceProxy::pauseUnlessEnding (int milliseconds)
 //==============================================================================
 bool XDeviceProxy::XupdateDeviceID (const XDeviceID& other)
 {
-    bool idChanged = false, nameChanged = false;
+    bool othersChanged = false, nameChanged = false;
 
     {
         const juce::ScopedLock sl (guarded->lock);
+        auto& record = guarded->record;
 
-        if (guarded->record == nullptr || guarded->record->XisEqual (other))
+        if (record == nullptr || record->XisEqual (other))
             return false;
 
-        idChanged = guarded->record->XgetID() != other.XgetID();
-        nameChanged = guarded->record->XgetName() != other.XgetName();
-        guarded->record->XcopyFrom (other, true);
+        // The name goes first, so that what still differs is everything else
+        // (a confirmed move changes the address alone, and the list must hear it).
+        nameChanged = record->XgetName() != other.XgetName();
+        record->XsetName (other.XgetName());
+        othersChanged = ! record->XisEqual (other);
+        record->XcopyFrom (other, true);
     }
 
     // Told after the lock is left: listeners may read the record at once.
-    if (idChanged)
+    if (othersChanged)
         XsendProxyActionCode (XProxyAction::identityChanged);
 
     if (nameChanged)

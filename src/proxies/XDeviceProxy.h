@@ -67,8 +67,9 @@ public:
 
     //==============================================================================
     /** Merges a fresh identity report under the identity lock; true when the
-        identity changed. Sends "a" when the ID differed, then "d" when the
-        name differed. */
+        identity changed. Sends "a" when anything but the name differed (the
+        ID, the address and network settings, the version, a family's own
+        fields), then "d" when the name differed. */
     virtual bool XupdateDeviceID (const XDeviceID& other);
 
     virtual juce::String XgetDeviceModelName() const;

@@ -13,6 +13,7 @@
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "proxies/XHalvoranMiniDeviceProxy.h"
 #include "proxies/XHalvoranPanelProxies.h"
+#include "proxies/XPhysicalDeviceManager.h"
 #include "proxies/XRackPanelProxies.h"
 #include "identity/XDanteDeviceID.h"
 #include "identity/XDravikDeviceID.h"
@@ -214,8 +215,17 @@ void XPhysicalDevice::watchDesign (bool watch)
 
 void XPhysicalDevice::followDesign (bool mapped)
 {
+    if (mapped)
+        noteTouchedByUser();
+
     if (auto* holder = dynamic_cast<DesignHoldingProxy*> (deviceProxy))
         holder->followDesign (mapped);
+}
+
+void XPhysicalDevice::noteTouchedByUser() const
+{
+    if (auto* registry = XPhysicalDeviceManager::getInstanceIfExists())
+        registry->noteUsersDevice (XgetDeviceKey());
 }
 
 bool XPhysicalDevice::hasLostDesign() const

@@ -200,7 +200,9 @@ public:
     DesignLoadOutcome getDesignLoadOutcome() const override;
     void abandonLoadProgress() override;
 
-    /** Through a proxy whose processor holds a design (DesignHoldingProxy); nothing otherwise. */
+    /** Through a proxy whose processor holds a design (DesignHoldingProxy);
+        nothing otherwise. A device mapped to a project device is one of the
+        user's (noteTouchedByUser). */
     void watchDesign (bool watch) override;
     void followDesign (bool mapped) override;
     bool hasLostDesign() const override;
@@ -283,6 +285,11 @@ protected:
                                                                              const char* logOwner) const;
 
     void sendChange();
+
+    /** The user named this device, logged in to it or placed it in the
+        project: the known-device list keeps it first when it is full
+        (XPhysicalDeviceManager::noteUsersDevice). */
+    void noteTouchedByUser() const;
 
     /** Stores the load state this device last saw or set. */
     void storeLoadState (int state) noexcept                    { loadState = state; }

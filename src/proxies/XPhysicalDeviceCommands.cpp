@@ -193,7 +193,6 @@ namespace
 }
 
 bool XHalvoranPhysicalDevice::XremoteResetDevice()                            { return queueOn (getFamilyProxy(), 0); }
-bool XHalvoranPhysicalDevice::XsetDeviceName (const juce::String& deviceName) { return queueOn (getFamilyProxy(), 1, deviceName); }
 bool XHalvoranPhysicalDevice::XsetPanelFlash (bool on)                        { return queueOn (getFamilyProxy(), 2, on); }
 bool XHalvoranPhysicalDevice::XsetDeviceMute (bool on)                        { return queueOn (getFamilyProxy(), 3, on); }
 bool XHalvoranPhysicalDevice::XsetDevicePassword (const juce::String& text)   { return queueOn (getFamilyProxy(), 4, text); }
@@ -203,6 +202,15 @@ bool XHalvoranPhysicalDevice::XperformUdpTestOnInterface (const juce::String& in
 bool XHalvoranPhysicalDevice::XstopNetworkTest()                              { return queueOn (getFamilyProxy(), 12); }
 bool XHalvoranPhysicalDevice::XclearDeviceUserData()                          { return queueOn (getFamilyProxy(), 16); }
 bool XHalvoranPhysicalDevice::XsyncDeviceClock()                              { return queueOn (getFamilyProxy(), 25); }
+
+bool XHalvoranPhysicalDevice::XsetDeviceName (const juce::String& deviceName)
+{
+    if (! queueOn (getFamilyProxy(), 1, deviceName))
+        return false;
+
+    noteTouchedByUser();
+    return true;
+}
 
 bool XHalvoranPhysicalDevice::XsetDNSServerIP (const juce::uint8* address)
 {
@@ -241,6 +249,9 @@ bool XHalvoranPhysicalDevice::XsetLocalPassword (const juce::String& password, b
 {
     auto* proxy = getFamilyProxy();
     const bool accepted = proxy != nullptr && proxy->XsetLocalPassword (password, skipCheck);
+
+    if (proxy != nullptr && password.isNotEmpty())
+        noteTouchedByUser();
 
     // The list keeps LOCAL_PASS, so it follows whatever the proxy now holds.
     if (auto* registry = XPhysicalDeviceManager::getInstanceIfExists())

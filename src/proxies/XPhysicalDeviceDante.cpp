@@ -455,6 +455,9 @@ void XPhysicalDevice::XconfigSetDeviceTransmitChannelEnable (int channel, bool e
 
 void XPhysicalDevice::XconfigSetDeviceName (const juce::String& newName)
 {
+    if (activeDanteProxy() != nullptr)
+        noteTouchedByUser();
+
     forward (activeDanteProxy(), [&] (DanteProxyRequestRole& r, XDeviceProxy& d) { r.XconfigSetDeviceName (d, newName); });
 }
 

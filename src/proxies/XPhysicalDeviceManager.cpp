@@ -25,6 +25,8 @@
 #include "identity/XHalvoranDeviceID.h"
 #include "identity/XIP232DeviceID.h"
 
+#include <algorithm>
+
 namespace
 {
     XPhysicalDeviceManager* instance = nullptr;
@@ -67,6 +69,42 @@ namespace
         auto* record = proxy.getDeviceIdentity();
         return record != nullptr ? record->XgetID() : 0;
     }
+
+    /** Where one device's element lies in the formatted elements. */
+    struct WrittenElement
+    {
+        const DeviceListWriter::Device* device;
+        size_t start, end;
+    };
+
+    /** Leaves out the elements beyond the list's bound: the user's devices
+        are kept first, then the others that came first. The count left out. */
+    size_t keepWithinBound (std::vector<WrittenElement>& written, int maxDevices)
+    {
+        const auto bound = (size_t) juce::jmax (0, maxDevices);
+
+        if (written.size() <= bound)
+            return 0;
+
+        std::vector<const DeviceListWriter::Device*> ranked;
+
+        for (const auto& element : written)
+            ranked.push_back (element.device);
+
+        std::sort (ranked.begin(), ranked.end(), [] (const auto* a, const auto* b)
+        {
+            return std::make_pair (! a->usersDevice, a->addedAs) < std::make_pair (! b->usersDevice, b->addedAs);
+        });
+
+        const std::set<const DeviceListWriter::Device*> kept (ranked.begin(), ranked.begin() + (std::ptrdiff_t) bound);
+        const auto before = written.size();
+
+        written.erase (std::remove_if (written.begin(), written.end(),
+                                       [&kept] (const WrittenElement& element) { return kept.count (element.device) == 0; }),
+                       written.end());
+
+        return before - written.size();
+    }
 }
 
 //==============================================================================
@@ -101,9 +139,9 @@ void XPhysicalDeviceManager::waitForDeletedRegistriesListWrites()
 }
 
 XPhysicalDeviceManager::XPhysicalDeviceManager()
-    : listWriter (std::make_unique<DeviceListWriter> ([unlistedKeys = unlisted, note = unusableTarget] (const DeviceListWriter::List& list)
+    : listWriter (std::make_unique<DeviceListWriter> ([unlistedKeys = unlisted, notes = writerNotes] (const DeviceListWriter::List& list)
                                                       {
-                                                          return saveDeviceList (list, *unlistedKeys, *note);
+                                                          return saveDeviceList (list, *unlistedKeys, *notes);
                                                       }))
 {
     DiscoveredDeviceRegistry::setInstance (this);
@@ -538,7 +576,7 @@ bool XPhysicalDeviceManager::XaddDevice (juce::uint64 key, XPhysicalDevice* devi
         return false;
     }
 
-    buckets[key % numBuckets].insert (buckets[key % numBuckets].begin(), Entry { key, device });
+    buckets[key % numBuckets].insert (buckets[key % numBuckets].begin(), Entry { key, device, ++numAdded });
 
     for (int i = addedListeners.size(); --i >= 0;)
         if (i < addedListeners.size())
@@ -742,14 +780,36 @@ DeviceListWriter::List XPhysicalDeviceManager::takeList() const
 {
     // Only the records' shared pointers: service threads change the records
     // under their locks, which the writer's thread takes while it formats them.
-    DeviceListWriter::List list { getDeviceListFile(), {} };
+    DeviceListWriter::List list { getDeviceListFile(), {}, XSystemSettings::XgetSystemSettings().maxKnownDevices };
     const juce::ScopedLock sl (registryLock);
 
-    for (auto* device : devicesInOrder())
-        if (auto* proxy = device->getDeviceProxy())
-            list.devices.push_back ({ device->XgetDeviceKey(), proxy->shareIdentity() });
+    for (auto& bucket : buckets)
+    {
+        for (auto& entry : bucket)
+        {
+            if (auto* proxy = entry.device->getDeviceProxy())
+            {
+                const auto key = entry.device->XgetDeviceKey();
+                list.devices.push_back ({ key, proxy->shareIdentity(), usersDevices.count (key) > 0, entry.addedAs });
+            }
+        }
+    }
 
     return list;
+}
+
+void XPhysicalDeviceManager::noteUsersDevice (juce::uint64 key)
+{
+    bool news = false;
+
+    {
+        const juce::ScopedLock sl (registryLock);
+        news = usersDevices.insert (key).second;
+    }
+
+    // A list already at its bound may have left the device out.
+    if (news)
+        requestListWrite();
 }
 
 bool XPhysicalDeviceManager::isListed (const XDeviceID* record)
@@ -764,9 +824,10 @@ bool XPhysicalDeviceManager::isListed (const XDeviceID* record)
 }
 
 bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list, UnlistedKeys& unlisted,
-                                             UnusableTargetNote& note)
+                                             WriterNotes& notes)
 {
     juce::MemoryOutputStream elements;
+    std::vector<WrittenElement> written;
 
     for (auto& device : list.devices)
     {
@@ -786,7 +847,24 @@ bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list,
         }
 
         if (listed)
+        {
+            const auto start = (size_t) elements.getPosition();
             record->XwriteXMLElement (elements);
+            written.push_back ({ &device, start, (size_t) elements.getPosition() });
+        }
+    }
+
+    // The next start refuses a list of more elements than the setting allows,
+    // and with it every password it holds.
+    if (const auto leftOut = keepWithinBound (written, list.maxDevices); leftOut == 0)
+    {
+        notes.devicesLeftOutLogged = false;
+    }
+    else if (! std::exchange (notes.devicesLeftOutLogged, true))
+    {
+        logError ("XPhysicalDeviceManager->xupdateDeviceListXML: " + juce::String ((juce::int64) leftOut)
+                  + " devices left out of the list, which may hold " + juce::String (list.maxDevices)
+                  + " (MAX_KNOWN_DEVICES): the user's devices are kept, then those known longest");
     }
 
     const auto& target = list.file;
@@ -802,7 +880,7 @@ bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list,
     // save replaces the link itself.
     if (! target.isSymbolicLink() && target.exists() && ! XUtility::isRegularFile (target))
     {
-        if (! std::exchange (note.logged, true))
+        if (! std::exchange (notes.unusableTargetLogged, true))
             logError ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot open device list file "
                       + target.getFullPathName() + ": it is not a regular file (a folder?); the list is not written "
                       "while it is there");
@@ -810,12 +888,12 @@ bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list,
         return false;
     }
 
-    note.logged = false;
+    notes.unusableTargetLogged = false;
 
     enum class Failure { notOpened, none, header, footer } failure = Failure::notOpened;
 
     const bool saved = XUtility::saveOwnedFile (XSystemSettings::XgetSystemSettings().getOwnedFolderFor (target), target,
-                                                [&elements, &failure] (juce::OutputStream& out)
+                                                [&elements, &written, &failure] (juce::OutputStream& out)
     {
         failure = Failure::none;
 
@@ -825,7 +903,10 @@ bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list,
             return false;
         }
 
-        out.write (elements.getData(), elements.getDataSize());
+        const auto* formatted = static_cast<const char*> (elements.getData());
+
+        for (const auto& element : written)
+            out.write (formatted + element.start, element.end - element.start);
 
         if (! out.writeText (juce::String ("\n</") + listElement + ">", false, false, nullptr) || ! XUtility::XwriteXMLFileFooter (out))
         {
@@ -870,6 +951,11 @@ void XPhysicalDeviceManager::bringBack (StoredDeviceList::StoredDevice& device)
 {
     using Kind = StoredDeviceList::Kind;
     auto& record = *device.record;
+
+    {
+        const juce::ScopedLock sl (registryLock);
+        usersDevices.insert (record.XgetID());
+    }
 
     switch (device.kind)
     {

@@ -41,7 +41,12 @@ public:
     or one larger than the setting MAX_KNOWN_DEVICES allows, is logged and
     kept aside as "Devices.xml.damaged". No write replaces the file before
     the reading is over, and a list that could not be kept aside is not
-    rewritten in this run. The message thread hands the
+    rewritten in this run. A list is never written with more devices than
+    that setting allows (the next start would refuse it): the user's devices
+    go first (those brought back from the list, and those the user named,
+    logged in to or placed in the project: noteUsersDevice), then the others
+    in the order they came; the newest are left out, which is logged once
+    until a write leaves none out again. The message thread hands the
     shared records over when it next runs its loop; a thread of its own reads,
     formats and writes them, so the message thread waits neither for a
     record's lock nor for the disk (XupdateDeviceListXML alone waits for its
@@ -118,6 +123,12 @@ public:
     bool XisDeviceNameUnique (const juce::String& name) const;
     bool XremoveOfflineDevice (juce::uint64 key);
 
+    /** The user touched the device (named it, logged in to it, placed it in
+        the project): a list too long for the setting keeps it before the
+        devices nobody chose, as it keeps those brought back from the list.
+        Asks for a write when it is news. Any thread. */
+    void noteUsersDevice (juce::uint64 key);
+
     /** Keys of the plain Dante devices with these input and output counts. */
     bool XgetDanteDevicesByIOCount (int inputs, int outputs, juce::Array<juce::uint64>& keys) const;
 
@@ -143,18 +154,22 @@ private:
         std::set<juce::uint64> keys;
     };
 
-    /** Whether the writer has said that the list file's place is taken by
-        something that is no file (a folder): said once, until a write
-        succeeds again. Used on the writer's thread only. */
-    struct UnusableTargetNote
+    /** What the writer has said once and not again until it no longer
+        holds: that the list file's place is taken by something that is no
+        file (a folder), until a write succeeds again; that devices were left
+        out for the setting, until a write leaves none out. Used on the
+        writer's thread only. */
+    struct WriterNotes
     {
-        bool logged = false;
+        bool unusableTargetLogged = false;
+        bool devicesLeftOutLogged = false;
     };
 
     /** Writes the list file; a rack device that never answered an
-        information fetch is left out and noted as unlisted. Logs its
+        information fetch is left out and noted as unlisted, and devices
+        beyond the list's bound are left out as the class notes say. Logs its
         failures; a list file that is no regular file once, with the reason. */
-    static bool saveDeviceList (const DeviceListWriter::List& list, UnlistedKeys& unlisted, UnusableTargetNote& note);
+    static bool saveDeviceList (const DeviceListWriter::List& list, UnlistedKeys& unlisted, WriterNotes& notes);
 
     /** Whether the record goes into the list. */
     static bool isListed (const XDeviceID* record);
@@ -176,11 +191,15 @@ private:
     juce::CriticalSection registryLock, pendingLock;
     juce::Array<XPhysicalDeviceListener*> addedListeners, removedListeners;
 
-    struct Entry { juce::uint64 key; XPhysicalDevice* device; };
+    struct Entry { juce::uint64 key; XPhysicalDevice* device; juce::uint64 addedAs; };
     std::vector<Entry> buckets[101];
+    juce::uint64 numAdded = 0;
+
+    // Brought back from the list or touched by the user; under the registry lock.
+    std::set<juce::uint64> usersDevices;
     std::map<juce::uint64, XDeviceProxy*> danteWaitingByName, danteWaitingByCardMac;
     const std::shared_ptr<UnlistedKeys> unlisted = std::make_shared<UnlistedKeys>();
-    const std::shared_ptr<UnusableTargetNote> unusableTarget = std::make_shared<UnusableTargetNote>();
+    const std::shared_ptr<WriterNotes> writerNotes = std::make_shared<WriterNotes>();
     std::unique_ptr<DeviceListWriter> listWriter;
     std::unique_ptr<DeviceListReader> listReader;
     bool writeAfterReading = false;

@@ -217,6 +217,8 @@ TEST_F (DeviceProxy, AReportBetweenGoingOfflineAndLeavingTheTimerLeavesTheDevice
 //==============================================================================
 TEST_F (DeviceProxy, UpdatingTheIdentityAnnouncesWhatChanged)
 {
+    static constexpr juce::uint8 movedTo[4] { 10, 0, 7, 21 }, widerMask[4] { 255, 255, 0, 0 };
+
     struct Case
     {
         const char* name;
@@ -231,7 +233,11 @@ TEST_F (DeviceProxy, UpdatingTheIdentityAnnouncesWhatChanged)
         { "a new name only",     [] (XDeviceID& r) { r.XsetName ("Stage Right"); },        true,  "d" },
         { "a new ID and name",   [] (XDeviceID& r) { r.XsetID (99); r.XsetName ("Pit"); }, true,  "a,d" },
         { "a new ID only",       [] (XDeviceID& r) { r.XsetID (99); },                     true,  "a" },
-        { "a new version only",  [] (XDeviceID& r) { r.XsetVersion ("2.5.0"); },           true,  "" }
+        { "a new version only",  [] (XDeviceID& r) { r.XsetVersion ("2.5.0"); },           true,  "a" },
+        { "a new address only",  [] (XDeviceID& r) { r.XsetIPAddress (movedTo); },         true,  "a" },
+        { "a new mask only",     [] (XDeviceID& r) { r.XsetSubnetMask (widerMask); },      true,  "a" },
+        { "DHCP only",           [] (XDeviceID& r) { r.XsetDHCP (! r.XisDHCP()); },        true,  "a" },
+        { "a move and a name",   [] (XDeviceID& r) { r.XsetIPAddress (movedTo); r.XsetName ("Pit"); }, true, "a,d" }
     };
 
     for (const auto& c : cases)

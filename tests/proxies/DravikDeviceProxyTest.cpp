@@ -164,6 +164,7 @@ TEST_F (DravikDeviceProxy, CardsResolveThroughTheModelAndFillTheIOTable)
     auto messages = actions->deliveredMessages();
     messages.removeRange (0, before);
     EXPECT_FALSE (messages.contains ("k"));
+    EXPECT_FALSE (messages.contains ("a")) << "a rename is no change of the identity's other fields";
     EXPECT_TRUE (messages.contains ("d"));
     EXPECT_EQ (proxy->XgetDeviceIOCount (4, 0), 20);
 }

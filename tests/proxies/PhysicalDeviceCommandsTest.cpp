@@ -1,6 +1,8 @@
 #include "foundation/XLog.h"
+#include "foundation/XSystemSettings.h"
 #include "model/XDSPTavrin3rdPartyControlConfig.h"
 #include "model/XHalvoranWebFileListConfig.h"
+#include "proxies/StoredDeviceList.h"
 #include "proxies/XDravikDSPDeviceProxy.h"
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranMiniDeviceProxy.h"
@@ -231,6 +233,60 @@ TEST (PhysicalDeviceCommands, GoingOfflineAndTheLocalPasswordWorkOnTheProxy)
     }
 
     dispatchPendingMessages();
+}
+
+TEST (PhysicalDeviceCommands, AFullListKeepsTheDeviceTheUserTouchedBeforeAnOlderOne)
+{
+    using RackProxy = XQueueRecordingProxy<XDravikDeviceProxy>;
+    using Touch = std::function<void (XHalvoranPhysicalDevice&)>;
+
+    struct Case { const char* name; Touch touch; };
+    const Case cases[] = {
+        { "placed in the project", [] (auto& d) { d.followDesign (true); } },
+        { "renamed",               [] (auto& d) { d.XsetDeviceName ("Foyer"); } },
+        { "logged in to",          [] (auto& d) { d.XsetLocalPassword ("letmein", true); } },
+    };
+
+    // Racks that answered their information read: listed whatever else holds.
+    const auto answeredRack = [] (juce::uint64 key)
+    {
+        auto record = rackIdentity (key);
+        record->XsetControlPort (19150);
+        return std::make_unique<RackProxy> (std::move (record));
+    };
+
+    for (const auto& c : cases)
+    {
+        XSettingsSandbox sandbox;
+        XSystemSettings::XgetSystemSettings().maxKnownDevices = 1;
+        const auto older = answeredRack (0x44), touched = answeredRack (0x45);
+        const auto listed = []
+        {
+            const auto stored = StoredDeviceList::read (XPhysicalDeviceManager::getDeviceListFile(), 1);
+            juce::StringArray keys;
+
+            for (const auto& device : stored.devices)
+                keys.add (juce::String::toHexString ((juce::int64) device.record->XgetID()));
+
+            return stored.refusal.isEmpty() ? keys.joinIntoString (",") : "refused: " + stored.refusal;
+        };
+
+        {
+            ScopedRegistry scoped;
+            ASSERT_TRUE (scoped.registry->XaddDevice (0x44, new XHalvoranPhysicalDevice (older.get())));
+            auto* device = new XHalvoranPhysicalDevice (touched.get());
+            ASSERT_TRUE (scoped.registry->XaddDevice (0x45, device));
+
+            ASSERT_TRUE (scoped.registry->XupdateDeviceListXML()) << c.name;
+            EXPECT_EQ (listed(), "44") << c.name << ": while nobody chose either, the one that came first";
+
+            c.touch (*device);
+            ASSERT_TRUE (scoped.registry->XupdateDeviceListXML()) << c.name;
+            EXPECT_EQ (listed(), "45") << c.name;
+        }
+
+        dispatchPendingMessages();
+    }
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 #include "containers/HalvoranDSPUnit.h"
 #include "containers/HalvoranSMUnit.h"
 #include "containers/XPhysicalDeviceStatusListener.h"
+#include "foundation/XAddressConversions.h"
 #include "foundation/XSystemSettings.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "proxies/StoredDeviceList.h"
@@ -738,6 +739,136 @@ TEST_F (PhysicalDevices, AListLargerThanTheSettingAllowsIsRefusedAndKeptAside)
     ASSERT_TRUE (listFile().replaceWithText (bridges (4)));
     ASSERT_TRUE (readList());
     EXPECT_EQ (manager->getNumDevices(), 4);
+}
+
+TEST_F (PhysicalDevices, AListWrittenDuringAFloodKeepsTheUsersDevicesAndNoMoreThanTheNextStartReads)
+{
+    constexpr int bound = 4;
+    XSystemSettings::XgetSystemSettings().maxKnownDevices = bound;
+    const auto storedKeys = [this]
+    {
+        const auto stored = StoredDeviceList::read (listFile(), bound);
+        juce::StringArray keys;
+
+        for (const auto& device : stored.devices)
+            keys.add (juce::String (device.record->XgetID()));
+
+        keys.sort (false);
+        return stored.refusal.isEmpty() ? keys.joinIntoString (",") : "refused: " + stored.refusal;
+    };
+    const auto leftOutLines = [] (const XLogCapture& log)
+    {
+        int lines = 0;
+
+        for (const auto& line : log.getMessages())
+            lines += line.contains ("devices left out of the list") ? 1 : 0;
+
+        return lines;
+    };
+
+    // The devices the user had.
+    ASSERT_TRUE (listFile().replaceWithText ("<TAVRIN><DEVICES><DEVICE_IP232 ID=\"100\" NAME=\"Had 1\"/>"
+                                             "<DEVICE_IP232 ID=\"101\" NAME=\"Had 2\"/></DEVICES></TAVRIN>"));
+    ASSERT_TRUE (readList());
+    ASSERT_EQ (manager->getNumDevices(), 2);
+
+    // A flood of devices never known before; the user places one of them in the project.
+    XLogCapture log (XUtility::XlogError);
+
+    for (juce::uint64 key = 200; key < 206; ++key)
+        manager->XproxyAddedHandler (hold (makeBridge (key)).get());
+
+    manager->noteUsersDevice (204);
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+
+    EXPECT_EQ (storedKeys(), "100,101,200,204") << "the user's devices, then the one that came first";
+    EXPECT_TRUE (listFile().loadFileAsString().contains ("NAME=\"Had 1\""));
+    EXPECT_EQ (leftOutLines (log), 1) << log.getMessages().joinIntoString ("\n");
+    EXPECT_TRUE (log.hasMessage ("XPhysicalDeviceManager->xupdateDeviceListXML: 4 devices left out of the list, which may hold 4 "
+                                 "(MAX_KNOWN_DEVICES): the user's devices are kept, then those known longest"))
+        << log.getMessages().joinIntoString ("\n");
+
+    // The flood goes on: the list stays as it is, and the line is not written again.
+    manager->XproxyAddedHandler (hold (makeBridge (206)).get());
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+    EXPECT_EQ (storedKeys(), "100,101,200,204");
+    EXPECT_EQ (leftOutLines (log), 1);
+
+    // Once the list holds everything again, a later flood is told anew.
+    for (auto& proxy : proxies)
+        if (keyOfCase (*proxy) >= 201)
+            manager->XproxyRemovedHandler (proxy.get());
+
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+    EXPECT_EQ (storedKeys(), "100,101,200");
+
+    manager->XproxyAddedHandler (hold (makeBridge (207)).get());
+    manager->XproxyAddedHandler (hold (makeBridge (208)).get());
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+    EXPECT_EQ (storedKeys(), "100,101,200,207");
+    EXPECT_EQ (leftOutLines (log), 2);
+}
+
+TEST_F (PhysicalDevices, AConfirmedMoveReachesTheList)
+{
+    // What a proxy manager does with the report of a device that moved.
+    const auto moveTo = [] (XDeviceProxy& proxy, const juce::String& ipText, auto copyOf)
+    {
+        auto report = copyOf (*proxy.getDeviceIdentity());
+        juce::uint8 address[4] {};
+        XUtility::XparseIPAddress (ipText, address);
+        report->XsetIPAddress (address);
+        return proxy.XupdateDeviceID (*report);
+    };
+
+    const auto compactCopy = [] (const XDeviceID& record)
+    {
+        auto copy = std::make_unique<XHalvoranDeviceID>();
+        copy->XcopyFrom (record, false);
+        return copy;
+    };
+    const auto rackCopy = [] (const XDeviceID& record)
+    {
+        auto copy = std::make_unique<XDravikDeviceID>();
+        copy->XcopyFrom (record, false);
+        return copy;
+    };
+    const auto bridgeCopy = [] (const XDeviceID& record)
+    {
+        auto copy = std::make_unique<XIP232DeviceID>();
+        copy->XcopyFrom (record, false);
+        return copy;
+    };
+
+    auto compact = hold (makeCompactDSP (5, definition.get()));
+    auto rack = hold (makeRackDSP (30, definition.get()));
+    auto bridge = hold (makeBridge (106));
+    dynamic_cast<XDravikDeviceID*> (rack->getDeviceIdentity())->XsetControlPort (19150);
+
+    for (XDeviceProxy* proxy : { (XDeviceProxy*) compact.get(), (XDeviceProxy*) rack.get(), (XDeviceProxy*) bridge.get() })
+        manager->XproxyAddedHandler (proxy);
+
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+    ASSERT_FALSE (listFile().loadFileAsString().contains ("10.0.7.")) << listFile().loadFileAsString();
+
+    ASSERT_TRUE (moveTo (*compact, "10.0.7.5", compactCopy));
+    ASSERT_TRUE (moveTo (*rack, "10.0.7.30", rackCopy));
+    ASSERT_TRUE (moveTo (*bridge, "10.0.7.106", bridgeCopy));
+    dispatchPendingMessages();
+    manager->waitForListWrites();
+
+    const auto stored = StoredDeviceList::read (listFile(), XSystemSettings::XgetSystemSettings().maxKnownDevices);
+    ASSERT_TRUE (stored.refusal.isEmpty()) << stored.refusal;
+    ASSERT_EQ (stored.devices.size(), (size_t) 3);
+
+    for (const auto& device : stored.devices)
+        EXPECT_EQ (device.record->XgetIPAddressText(), "10.0.7." + juce::String (device.record->XgetID()))
+            << "device " << device.record->XgetID();
 }
 
 TEST_F (PhysicalDevices, NoWriteReplacesTheListBeforeItsDevicesAreBack)
