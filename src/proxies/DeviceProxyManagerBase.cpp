@@ -204,6 +204,10 @@ void DeviceProxyManagerBase::xremoveDeviceProxy (juce::uint64 key)
 
                 for (auto it = proxiesByNameHash.begin(); it != proxiesByNameHash.end();)
                     it = it->second == proxy ? proxiesByNameHash.erase (it) : std::next (it);
+
+                // Kept while another took its name; announced as removed now, it is held no longer.
+                detachedProxies.erase (std::remove (detachedProxies.begin(), detachedProxies.end(), proxy),
+                                       detachedProxies.end());
             }
         }
 

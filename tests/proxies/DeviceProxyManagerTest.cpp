@@ -474,9 +474,12 @@ TEST_F (ProxyManagers, TwoKeysWithOneNameBothLiveAndTheNameTableHoldsTheLater)
                                                "for ID \"" + juce::String ((juce::int64) keyB) + "\" device Name \"Twin\""));
     EXPECT_EQ (listener.getKinds(), "added added");
 
-    // The first leaves only its own entries.
+    // The first leaves only its own entries, and is deleted: anyone can report devices under one name.
+    std::weak_ptr<XDeviceProxy> removed = rack().findDeviceProxy (keyA);
     EXPECT_TRUE (rack().XremoveOfflineProxy (keyA));
     EXPECT_EQ (rack().findProxyByName ("Twin").get(), second);
+    ProxyRetirement::waitUntilAllDeleted();
+    EXPECT_TRUE (removed.expired()) << "held until shut-down";
 }
 
 TEST_F (ProxyManagers, ANegativeKeyIsRefusedByEveryManager)
