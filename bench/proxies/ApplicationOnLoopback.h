@@ -30,8 +30,7 @@ namespace juce
     the benchmarks that meet them with devices: the settings, definitions and
     classes they need in a folder of their own, and their start-up and
     shut-down in the application's order. The benchmark's thread is the
-    message thread. (DeviceFamilyScaleBench.cpp holds the same two classes
-    of its own.)
+    message thread.
 */
 namespace ApplicationOnLoopback
 {

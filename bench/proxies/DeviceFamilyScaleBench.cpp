@@ -27,26 +27,14 @@
 // again after ten seconds. A brief run (the test command's) takes 100 devices
 // and a shorter window.
 
+#include "ApplicationOnLoopback.h"
+
 #include "support/BenchRunner.h"
 #include "support/LoopbackBench.h"
 
-#include "app/ProxyManagerRegistration.h"
-#include "dante/XDanteBase.h"
-#include "dante/XDanteBrowseProcessor.h"
-#include "dante/XDanteClasses.h"
-#include "dante/XDanteProcessDeviceList.h"
 #include "foundation/XAddressConversions.h"
-#include "foundation/XSystemSettings.h"
-#include "foundation/XXmlFileHeader.h"
-#include "identity/XHalvoranDeviceID.h"
-#include "model/XDefinitionLibraryManager.h"
 #include "proxies/XPhysicalDevice.h"
-#include "proxies/XPhysicalDeviceManager.h"
-#include "proxies/XProxyClasses.h"
-#include "proxies/XProxyProcessorPool.h"
-#include "services/ServiceLifecycle.h"
 #include "transport/SocketPoller.h"
-#include "transport/compact/XHalvoranMessage.h"
 
 #include "XFakeDeviceFarm.h"
 #include "XFreePort.h"
@@ -67,14 +55,9 @@
 #include <thread>
 #include <vector>
 
-namespace juce
-{
-    // The framework's own step of its dispatch loop (Linux messaging code).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
+    using namespace ApplicationOnLoopback;
     using namespace LoopbackBench;
     using Clock = std::chrono::steady_clock;
 
@@ -225,100 +208,6 @@ namespace
         std::thread thread;
     };
 
-    //==============================================================================
-    /** The settings, definitions and classes the managers need, in a folder of their own. */
-    class Environment
-    {
-    public:
-        Environment()
-        {
-            auto& settings = XSystemSettings::XgetSystemSettings();
-            previousFolder = settings.applicationDataFolder;
-            previousAddresses = settings.localAddresses;
-            settings.applicationDataFolder = folder.getFullPathName();
-            settings.localAddresses.clear();
-            settings.offline = false;
-
-            // The definition libraries read the user's protocol file from the folder.
-            const auto config = folder.getChildFile ("ConfigXML");
-            config.createDirectory();
-            juce::MemoryOutputStream text;
-            XUtility::XwriteXMLFileHeader (text, XUtility::XXmlType::general);
-            XUtility::XwriteXMLFileFooter (text);
-            config.getChildFile (XDefinitionLibraryManager::XcustomProtocolFileName).replaceWithData (text.getData(), text.getDataSize());
-
-            loaded = XDefinitionLibraryManager::XgetInstance().XloadDefinitionLibraries();
-            XregisterProxyClasses();
-            XregisterDanteClasses();
-        }
-
-        ~Environment()
-        {
-            XDefinitionLibraryManager::XgetInstance().XreleaseDefinitionLibraries();
-            auto& settings = XSystemSettings::XgetSystemSettings();
-            settings.applicationDataFolder = previousFolder;
-            settings.localAddresses = previousAddresses;
-            folder.deleteRecursively();
-        }
-
-        bool isReady() const noexcept  { return loaded && folder.isDirectory(); }
-
-    private:
-        const juce::File folder { juce::File::createTempFile ("harborline_bench") };
-        const bool created = folder.createDirectory().wasOk();
-        juce::String previousFolder;
-        juce::StringArray previousAddresses;
-        bool loaded = false;
-    };
-
-    //==============================================================================
-    /** The application's start-up and shut-down of the services, the proxy
-        managers and the registry, in its order. */
-    class Application
-    {
-    public:
-        Application (const ServiceNetworkSettings& settings, XHalvoranDeviceID& identity)
-        {
-            ServiceLifecycle::createServices();
-            lifecycle = std::make_unique<ServiceLifecycle> (shell, settings);
-            lifecycle->startServices (&identity);
-        }
-
-        ~Application()
-        {
-            lifecycle->stopServices();
-            lifecycle.reset();
-            ProxyManagerRegistration::deleteManagers();
-            XPhysicalDeviceManager::waitForDeletedRegistriesListWrites();
-            XProxyProcessorPool::XdeleteInstance();
-            ServiceLifecycle::deleteServices();
-            XDanteBase::XdeleteInstance();
-            XDanteBrowseProcessor::XdeleteInstance();
-            XDanteProcessDeviceList::XdeleteInstance();
-            XHalvoranMessage::XsetOwnDeviceID (nullptr);
-
-            // The network timer and the clean-up manager stay for the next
-            // family: once shut down they never start again in this process.
-
-            // Announcements posted by service threads that were still running.
-            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-        }
-
-        bool isOnline() const noexcept  { return lifecycle->isOnline(); }
-
-    private:
-        class Shell final : public ServiceLifecycle::Shell
-        {
-        public:
-            void registerServiceListeners() override    { ProxyManagerRegistration::registerWithServices(); }
-            void unregisterServiceListeners() override  { ProxyManagerRegistration::unregisterFromServices(); }
-            void danteProcessingStopped() override      {}
-        };
-
-        Shell shell;
-        std::unique_ptr<ServiceLifecycle> lifecycle;
-    };
-
     int onlineDevices (bool racks, int count)
     {
         auto* registry = XPhysicalDeviceManager::getInstanceIfExists();
@@ -384,6 +273,7 @@ namespace
             settings.rackServiceLocalPort = ports[3];
             settings.serialBridgeLocalPort = ports[4];
             settings.compactDevicePort = settings.serialBridgePort = settings.rackDevicePort = farm.getCompactPort();
+            settings.compactDeviceTcpPort = farm.getCompactTcpPort();
 
             int online = 0, mostThreads = 0;
             std::string mostThreadNames;

@@ -204,11 +204,18 @@ void DeviceProxyManagerBase::xremoveDeviceProxy (juce::uint64 key)
 
                 for (auto it = proxiesByNameHash.begin(); it != proxiesByNameHash.end();)
                     it = it->second == proxy ? proxiesByNameHash.erase (it) : std::next (it);
+
+                // Kept while another took its name; announced as removed now, it is held no longer.
+                detachedProxies.erase (std::remove (detachedProxies.begin(), detachedProxies.end(), proxy),
+                                       detachedProxies.end());
             }
         }
 
         if (proxy != nullptr)
+        {
+            unconfirmed.forget (key);
             keyRemoved (key);
+        }
     }
 
     if (proxy == nullptr)
@@ -393,7 +400,8 @@ DeviceProxyManagerBase::ProxyPointer DeviceProxyManagerBase::createProxy (int ty
 }
 
 bool DeviceProxyManagerBase::receiveDeviceReport (juce::uint64 key, const XDeviceID& report,
-                                                  const IdentityMaker& makeIdentity, ReportOutcome& outcome)
+                                                  const IdentityMaker& makeIdentity, ReportOutcome& outcome,
+                                                  bool unconfirmedReport)
 {
     const auto serves = [&report] (const ProxyPointer& p)
     {
@@ -431,9 +439,16 @@ bool DeviceProxyManagerBase::receiveDeviceReport (juce::uint64 key, const XDevic
         return false;
     }
 
+    proxy->setUnconfirmed (unconfirmedReport);
+
     // Here on a thread that handles every device's reports: no cache file is read on it.
     if (auto* withDefinition = dynamic_cast<XHalvoranDeviceProxy*> (proxy.get()))
-        withDefinition->setDefinitionReadingCacheFilesLater (definition);
+    {
+        if (unconfirmedReport)
+            withDefinition->setDefinitionLeavingCacheFilesUnread (definition);
+        else
+            withDefinition->setDefinitionReadingCacheFilesLater (definition);
+    }
 
     juce::StringArray logLines;
 
@@ -455,5 +470,85 @@ bool DeviceProxyManagerBase::receiveDeviceReport (juce::uint64 key, const XDevic
 
     logDuplicates (logLines);
     outcome.proxy = proxy;
+    return true;
+}
+
+//==============================================================================
+bool DeviceProxyManagerBase::admitUnconfirmed (juce::uint64 key, const juce::String& host, const juce::String& ipText,
+                                               const char* operation)
+{
+    std::vector<juce::uint64> gone;
+    UnconfirmedDevices::Outcome outcome;
+
+    {
+        const juce::ScopedLock sl (lock);
+        const auto time = now();
+        gone = unconfirmed.takeExpired (time);
+        outcome = unconfirmed.admit (key, host, time);
+    }
+
+    if (outcome.displaced.has_value())
+        gone.push_back (*outcome.displaced);
+
+    removeUnanswered (gone);
+
+    using Admission = UnconfirmedDevices::Admission;
+
+    if (outcome.admission == Admission::added || outcome.admission == Admission::waiting)
+        return true;
+
+    // Anyone can report devices: the line is limited by the host that does.
+    const bool hostFull = outcome.admission == Admission::hostFull;
+    XUtility::XlogNetworkError (XUtility::XlogError, host, "unconfirmed devices",
+                                texts.owner + "::" + operation + ": "
+                                    + juce::String (hostFull ? UnconfirmedDevices::maximumPerHost : UnconfirmedDevices::maximumInAll)
+                                    + (hostFull ? " devices reported by " + host : juce::String (" devices"))
+                                    + " have not answered yet; one more reported at " + ipText + " is not added");
+    return false;
+}
+
+void DeviceProxyManagerBase::noteUnconfirmedHeard (juce::uint64 key)
+{
+    const juce::ScopedLock sl (lock);
+    unconfirmed.noteHeard (key, now());
+}
+
+void DeviceProxyManagerBase::removeExpiredUnconfirmed()
+{
+    std::vector<juce::uint64> expired;
+
+    {
+        const juce::ScopedLock sl (lock);
+        expired = unconfirmed.takeExpired (now());
+    }
+
+    removeUnanswered (expired);
+}
+
+void DeviceProxyManagerBase::removeUnanswered (const std::vector<juce::uint64>& keys)
+{
+    for (const auto key : keys)
+    {
+        // The device may have answered meanwhile: its proxy then stays.
+        const auto proxy = findDeviceProxy (key);
+
+        if (proxy != nullptr && ! proxy->XgetOnlineFlag() && proxy->isUnconfirmed())
+            xremoveDeviceProxy (key);
+    }
+}
+
+bool DeviceProxyManagerBase::confirmUnconfirmed (juce::uint64 key, XDeviceProxy& proxy)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        unconfirmed.forget (key);
+    }
+
+    if (! proxy.setUnconfirmed (false))
+        return false;
+
+    if (auto* withDefinition = dynamic_cast<XHalvoranDeviceProxy*> (&proxy))
+        withDefinition->readCacheFilesLater();
+
     return true;
 }

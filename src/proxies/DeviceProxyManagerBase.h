@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/MessageThreadHandOver.h"
+#include "proxies/UnconfirmedDevices.h"
 #include "proxies/XDeviceProxy.h"
 #include "transport/LockedListenerList.h"
 
@@ -133,11 +134,37 @@ protected:
     /** The road of the rack and compact reports: an existing proxy that is
         online or of the same model serves it; an offline proxy of another
         model is removed and a new one made;
-        a new proxy is made of the class the model's record names. False, with
-        the unknown-model line, when the model, its record or its class is
-        missing. Call it on a service thread, holding no lock. */
+        a new proxy is made of the class the model's record names, reading
+        its cache files on the cache reader's thread; one made for an
+        unconfirmed report is marked so (XDeviceProxy::isUnconfirmed) and
+        reads none until confirmUnconfirmed. False, with the unknown-model
+        line, when the model, its record or its class is missing. Call it on
+        a service thread, holding no lock. */
     bool receiveDeviceReport (juce::uint64 key, const XDeviceID& report, const IdentityMaker& makeIdentity,
-                              ReportOutcome& outcome);
+                              ReportOutcome& outcome, bool unconfirmedReport = false);
+
+    //==============================================================================
+    /** Takes the key, reported from the network by the host, as a device
+        that waits for its answer (UnconfirmedDevices, under the lock); true
+        when it waits now. False, with one line limited by the host, when
+        the host or all hosts have as many waiting as allowed. The proxies
+        of devices forgotten meanwhile (not heard for their lifetime, or
+        displaced) are removed. operation names the caller in the line; ipText
+        is the address the report named. No lock held. */
+    bool admitUnconfirmed (juce::uint64 key, const juce::String& host, const juce::String& ipText, const char* operation);
+
+    /** The key's device, if it waits, was heard now. */
+    void noteUnconfirmedHeard (juce::uint64 key);
+
+    /** Forgets the devices not heard for their lifetime and removes their proxies. No lock held. */
+    void removeExpiredUnconfirmed();
+
+    /** Removes the proxies of the keys that are still offline and unconfirmed. No lock held. */
+    void removeUnanswered (const std::vector<juce::uint64>& keys);
+
+    /** The device of the proxy answered: it no longer waits, and a proxy
+        that was unconfirmed reads its cache files now. True when it was. */
+    bool confirmUnconfirmed (juce::uint64 key, XDeviceProxy& proxy);
 
     /** Makes a proxy of the factory class the type identifier names, handing it
         the identity; null, leaving nothing behind, when the identifier is not a
@@ -174,6 +201,9 @@ protected:
     /** Guards the families' own bookkeeping and the clock; taken before the
         table lock when both are needed. */
     juce::CriticalSection lock;
+
+    /** The devices that have not answered yet. Under the lock. */
+    UnconfirmedDevices unconfirmed;
 
 private:
     void tellListeners (Announcement kind, XDeviceProxy& proxy);

@@ -223,9 +223,22 @@ public:
 
         mutable juce::CriticalSection lock;
         const std::unique_ptr<XDeviceID> record;
+
+        /** Under the lock: the device is known only from reports anyone could
+            have sent and has not answered yet (see UnconfirmedDevices). Transient. */
+        bool unconfirmed = false;
     };
 
     std::shared_ptr<const GuardedIdentity> shareIdentity() const    { return guarded; }
+
+    /** Whether the device has not answered yet since its manager made the
+        proxy from reports anyone could have sent; such a proxy stays offline
+        and out of the known-device list. Any thread. */
+    bool isUnconfirmed() const;
+
+    /** Marks the device as not answered yet, or as answered, and tells what
+        it was. Its manager only. Any thread. */
+    bool setUnconfirmed (bool waiting);
 
     /** Ticks left before the device is declared offline; -1 while it is offline. */
     int getHeartbeatCountdown() const noexcept              { return heartbeatCountdown.load(); }

@@ -9,6 +9,8 @@
 #include "model/XTavrinFirmware.h"
 #include "identity/XDravikDeviceID.h"
 
+#include <utility>
+
 namespace
 {
     constexpr int queueRefusedRow = 214;
@@ -28,6 +30,18 @@ juce::uint64 XDeviceProxy::XgetDeviceKey() const
 {
     const juce::ScopedLock sl (getIdentityLock());
     return getDeviceIdentity() != nullptr ? getDeviceIdentity()->XgetID() : 0;
+}
+
+bool XDeviceProxy::isUnconfirmed() const
+{
+    const juce::ScopedLock sl (getIdentityLock());
+    return guarded->unconfirmed;
+}
+
+bool XDeviceProxy::setUnconfirmed (bool waiting)
+{
+    const juce::ScopedLock sl (getIdentityLock());
+    return std::exchange (guarded->unconfirmed, waiting);
 }
 
 //==============================================================================

@@ -74,72 +74,6 @@ void XDravikDeviceProxyManager::keyRemoved (juce::uint64 key)
 {
     // A later proxy of the key starts as a new one; the heartbeat times stay.
     heartbeatTurns.resetInformationTurns (key);
-    forgetUnconfirmed (key);
-}
-
-void XDravikDeviceProxyManager::forgetUnconfirmed (juce::uint64 key)
-{
-    const auto found = unconfirmedKeys.find (key);
-
-    if (found == unconfirmedKeys.end())
-        return;
-
-    if (auto count = unconfirmedByHost.find (found->second.host); count != unconfirmedByHost.end() && --count->second <= 0)
-        unconfirmedByHost.erase (count);
-
-    unconfirmedByLastHeard.erase ({ found->second.lastHeard, key });
-    unconfirmedKeys.erase (found);
-}
-
-void XDravikDeviceProxyManager::noteHeard (juce::uint64 key, juce::int64 time)
-{
-    const auto found = unconfirmedKeys.find (key);
-
-    if (found == unconfirmedKeys.end() || found->second.lastHeard == time)
-        return;
-
-    unconfirmedByLastHeard.erase ({ found->second.lastHeard, key });
-    found->second.lastHeard = time;
-    unconfirmedByLastHeard.emplace (time, key);
-}
-
-std::vector<juce::uint64> XDravikDeviceProxyManager::takeExpiredUnconfirmed (juce::int64 time)
-{
-    std::vector<juce::uint64> expired;
-
-    while (! unconfirmedByLastHeard.empty()
-           && time - unconfirmedByLastHeard.begin()->first >= unconfirmedLifetimeMilliseconds)
-    {
-        const auto key = unconfirmedByLastHeard.begin()->second;
-        unconfirmedByLastHeard.erase (unconfirmedByLastHeard.begin());
-
-        if (unconfirmedKeys.count (key) > 0)
-        {
-            forgetUnconfirmed (key);
-            expired.push_back (key);
-        }
-    }
-
-    return expired;
-}
-
-void XDravikDeviceProxyManager::removeUnanswered (juce::uint64 key)
-{
-    const auto proxy = findDeviceProxy (key);
-
-    if (proxy == nullptr || proxy->XgetOnlineFlag())
-        return;
-
-    {
-        const juce::ScopedLock sl (proxy->getIdentityLock());
-        const auto* rack = dynamic_cast<const XDravikDeviceID*> (proxy->getDeviceIdentity());
-
-        // The device answered meanwhile: its record has the control port the reply gave.
-        if (rack == nullptr || rack->XgetControlPort() != 0)
-            return;
-    }
-
-    xremoveDeviceProxy (key);
 }
 
 //==============================================================================
@@ -155,32 +89,27 @@ void XDravikDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, bool
     }
 
     const auto host = heartbeatHost();
+    std::vector<juce::uint64> expired;
 
-    // Every heartbeat of the site meets here: one pass through the lock
-    // each (the clock re-enters it), so that they do not queue twice.
-    const juce::ScopedLock sl (lock);
-    const auto time = now();
-
-    if (! heartbeatTurns.take (key, host, time))
     {
-        duplicate = true;
+        // Every heartbeat of the site meets here: one pass through the lock
+        // each (the clock re-enters it), so that they do not queue twice.
+        const juce::ScopedLock sl (lock);
+        const auto time = now();
+        expired = unconfirmed.takeExpired (time);
+        duplicate = ! heartbeatTurns.take (key, host, time);
         newDevice = false;
         informationDue = false;
-        return;
+
+        if (! duplicate)
+        {
+            unconfirmed.noteHeard (key, time);
+            newDevice = findDeviceProxy (key) == nullptr;
+            informationDue = newDevice || heartbeatTurns.takeInformationTurn (key, host, time);
+        }
     }
 
-    duplicate = false;
-    noteHeard (key, time);
-
-    if (findDeviceProxy (key) == nullptr)
-    {
-        newDevice = true;
-        informationDue = true;
-        return;
-    }
-
-    newDevice = false;
-    informationDue = heartbeatTurns.takeInformationTurn (key, host, time);
+    removeUnanswered (expired);
 }
 
 void XDravikDeviceProxyManager::XDeviceNetworkInfoReceived (juce::uint64 key, const juce::String& model,
@@ -191,48 +120,13 @@ void XDravikDeviceProxyManager::XDeviceNetworkInfoReceived (juce::uint64 key, co
     // may still be taken as new after the first made the proxy and read the
     // full information. Its bare record must not replace that, nor take the
     // device offline.
-    if (model.isEmpty() || findDeviceProxy (key) != nullptr)
+    if (model.isEmpty() || findDeviceProxy (key) != nullptr || refuseKeyOfNoDevice (key, "XDeviceNetworkInfoReceived"))
         return;
 
     const auto source = DatagramSource::current();
-    const auto host = source.isNull() ? ipText : source.toString();
-    std::vector<juce::uint64> expired;
-    int refusedAt = 0;
 
-    {
-        const juce::ScopedLock sl (lock);
-        const auto time = now();
-        expired = takeExpiredUnconfirmed (time);
-
-        if (unconfirmedKeys.count (key) == 0)
-        {
-            const auto counted = unconfirmedByHost.find (host);
-
-            if (counted != unconfirmedByHost.end() && counted->second >= maximumUnconfirmedPerHost)
-                refusedAt = maximumUnconfirmedPerHost;
-            else if ((int) unconfirmedKeys.size() >= maximumUnconfirmedDevices)
-                refusedAt = maximumUnconfirmedDevices;
-            else
-            {
-                unconfirmedKeys[key] = { host, time };
-                ++unconfirmedByHost[host];
-                unconfirmedByLastHeard.emplace (time, key);
-            }
-        }
-    }
-
-    for (const auto expiredKey : expired)
-        removeUnanswered (expiredKey);
-
-    if (refusedAt > 0)
-    {
-        XUtility::XlogNetworkError (XUtility::XlogError, host, "unconfirmed devices",
-                                    "XDravikDeviceProxyManager::XDeviceNetworkInfoReceived: " + juce::String (refusedAt)
-                                        + (refusedAt == maximumUnconfirmedPerHost ? " devices reported by " + host
-                                                                                  : juce::String (" devices"))
-                                        + " have not answered yet; one more reported at " + ipText + " is not added");
+    if (! admitUnconfirmed (key, source.isNull() ? ipText : source.toString(), ipText, "XDeviceNetworkInfoReceived"))
         return;
-    }
 
     XDravikDeviceID record;
     record.XsetID (key);
@@ -260,7 +154,7 @@ void XDravikDeviceProxyManager::XDeviceNetworkInfoReceived (juce::uint64 key, co
     }
 
     record.XsetDHCP (dhcp);
-    XDeviceInfoReceived (key, &record, false);
+    receiveReport (key, record, false, true);
 }
 
 void XDravikDeviceProxyManager::XDeviceInfoRequestFailed (juce::uint64 key, const juce::String& ipText,
@@ -287,12 +181,8 @@ void XDravikDeviceProxyManager::XDeviceStatusReceived (juce::uint64 key, juce::i
 
     // Anyone can send heartbeats: a device is online once it has answered its
     // information read, and its status word is acted on from then on.
-    {
-        const juce::ScopedLock sl (lock);
-
-        if (unconfirmedKeys.count (key) > 0)
-            return;
-    }
+    if (proxy->isUnconfirmed())
+        return;
 
     // A heartbeat from the network names any device it likes: a listed
     // rack's own comes from the address it is listed at.
@@ -321,22 +211,25 @@ void XDravikDeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const XDr
     if (identity == nullptr || refuseKeyOfNoDevice (key, "XDeviceInfoReceived"))
         return;
 
+    receiveReport (key, *identity, online, false);
+}
+
+void XDravikDeviceProxyManager::receiveReport (juce::uint64 key, const XDravikDeviceID& identity, bool online,
+                                               bool unconfirmedReport)
+{
     ReportOutcome outcome;
 
-    if (! receiveDeviceReport (key, *identity, makeRackIdentity, outcome))
+    if (! receiveDeviceReport (key, identity, makeRackIdentity, outcome, unconfirmedReport))
         return;
 
     // The device has answered: it no longer counts against the heartbeat-only ones.
-    if (identity->XgetControlPort() != 0)
-    {
-        const juce::ScopedLock sl (lock);
-        forgetUnconfirmed (key);
-    }
+    if (identity.XgetControlPort() != 0)
+        confirmUnconfirmed (key, *outcome.proxy);
 
     auto& proxy = *outcome.proxy;
 
     if (outcome.existing)
-        proxy.XupdateDeviceID (*identity);
+        proxy.XupdateDeviceID (identity);
 
     announce (outcome.added ? Announcement::added : Announcement::updated, key, outcome.proxy);
 

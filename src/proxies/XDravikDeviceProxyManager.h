@@ -4,11 +4,6 @@
 #include "proxies/HeartbeatTurns.h"
 #include "services/XDravikServiceListeners.h"
 
-#include <functional>
-#include <map>
-#include <set>
-#include <unordered_map>
-#include <vector>
 
 /**
     Owns the proxies of the rack-protocol devices and turns what the rack
@@ -41,20 +36,6 @@ public:
     /** A proxy's device information is asked for at most once in this time. */
     static constexpr juce::int64 informationIntervalMilliseconds = 10000;
 
-    /** Proxies made from heartbeat data whose device has not answered yet:
-        at most this many per host that sent the heartbeats (the datagram's
-        sender; the address the heartbeat names when that is unknown), so
-        that hosts forging heartbeats cannot keep others' devices out... */
-    static constexpr int maximumUnconfirmedPerHost = 64;
-
-    /** ...and this many in all, to bound what forged heartbeats cost... */
-    static constexpr int maximumUnconfirmedDevices = 4096;
-
-    /** ...and one not heard for this long is removed, as no device may be
-        behind it any more. One that keeps beating stays, its tile with it,
-        however long it does not answer. */
-    static constexpr juce::int64 unconfirmedLifetimeMilliseconds = 60000;
-
     /** The instance, created on first use. Any thread. */
     static XDravikDeviceProxyManager* XgetInstance();
 
@@ -74,12 +55,15 @@ public:
     void XDeviceHeartBeatReceived (juce::uint64 key, bool& duplicate, bool& newDevice, bool& informationDue) override;
 
     /** The heartbeat data of a new device: an offline proxy without name, its
-        MAC taken from the key's low 48 bits. Nothing for an empty model, nor
-        once the key has a proxy (another heartbeat of the device, handled at
-        the same time, made it), nor while the heartbeat's host or all hosts
-        have as many such proxies waiting for their device's answer as
-        allowed: anyone may send heartbeats (one rate-limited line per
-        address). Such proxies whose device has not been heard for their
+        MAC taken from the key's low 48 bits, unconfirmed until the device
+        answers its information read (UnconfirmedDevices: counted against
+        the host that sent the heartbeat, the address it names when that is
+        unknown; reading no cache file; left out of the known-device list).
+        Nothing for an empty model, nor once the key has a proxy (another
+        heartbeat of the device, handled at the same time, made it), nor
+        while the heartbeat's host or all hosts have as many devices waiting
+        as allowed: anyone may send heartbeats (one rate-limited line per
+        host). Unconfirmed proxies whose device has not been heard for their
         lifetime are removed first. */
     void XDeviceNetworkInfoReceived (juce::uint64 key, const juce::String& model, const juce::String& ipText,
                                      const juce::String& gatewayText, const juce::String& maskText, bool dhcp) override;
@@ -101,8 +85,10 @@ public:
 
     /** Creates, replaces or refreshes the key's proxy from a report, announces
         it (added or updated), queues the online read (command 6) of an online
-        proxy that is out of step, and sets its online state. A key that
-        names no device is refused (refuseKeyOfNoDevice). */
+        proxy that is out of step, and sets its online state. A report with a
+        control port is the device's answer: an unconfirmed proxy is
+        confirmed by it. A key that names no device is refused
+        (refuseKeyOfNoDevice). */
     void XDeviceInfoReceived (juce::uint64 key, const XDravikDeviceID* identity, bool online) override;
 
     void XDeviceUdpTestResponse (juce::uint64 key) override;
@@ -129,28 +115,8 @@ private:
 
     void keyRemoved (juce::uint64 key) override;
 
+    /** The report road of XDeviceInfoReceived; unconfirmedReport for heartbeat data. */
+    void receiveReport (juce::uint64 key, const XDravikDeviceID& identity, bool online, bool unconfirmedReport);
+
     HeartbeatTurns heartbeatTurns { duplicateHeartbeatMilliseconds, informationIntervalMilliseconds };
-
-    /** Under the lock: forgets the key's unconfirmed entry, if it has one. */
-    void forgetUnconfirmed (juce::uint64 key);
-
-    /** Under the lock: the key's unconfirmed entry, if it has one, was heard at the time. */
-    void noteHeard (juce::uint64 key, juce::int64 time);
-
-    /** Under the lock: forgets the entries not heard for their lifetime and
-        gives their keys, whose proxies are to be removed. */
-    std::vector<juce::uint64> takeExpiredUnconfirmed (juce::int64 time);
-
-    /** Removes the key's proxy while its device has never answered. No lock held. */
-    void removeUnanswered (juce::uint64 key);
-
-    struct Unconfirmed
-    {
-        juce::String host;
-        juce::int64 lastHeard = 0;
-    };
-
-    std::unordered_map<juce::uint64, Unconfirmed> unconfirmedKeys;
-    std::map<juce::String, int> unconfirmedByHost;
-    std::set<std::pair<juce::int64, juce::uint64>> unconfirmedByLastHeard;   // (last heard, key), longest quiet first
 };

@@ -351,7 +351,17 @@ void XHalvoranDeviceProxy::XsetDeviceDefinitionCache (const XDravikDeviceDefinit
 
 void XHalvoranDeviceProxy::setDefinitionReadingCacheFilesLater (const XDravikDeviceDefinition* definition)
 {
+    setDefinitionLeavingCacheFilesUnread (definition);
+    readCacheFilesLater();
+}
+
+void XHalvoranDeviceProxy::setDefinitionLeavingCacheFilesUnread (const XDravikDeviceDefinition* definition)
+{
     takeDefinition (definition);
+}
+
+void XHalvoranDeviceProxy::readCacheFilesLater()
+{
     cacheFiles.queue (*this, [this] { readCacheFiles(); });
 }
 

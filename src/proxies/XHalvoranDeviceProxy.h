@@ -161,6 +161,16 @@ public:
         commands wait for the reading. */
     void setDefinitionReadingCacheFilesLater (const XDravikDeviceDefinition* definition);
 
+    /** Takes the definition alone, the cache files left unread: for a proxy
+        whose device has not answered yet (isUnconfirmed), which has no
+        business with files named by a key anyone may report. */
+    void setDefinitionLeavingCacheFilesUnread (const XDravikDeviceDefinition* definition);
+
+    /** Hands the reading of the cache files to the cache reader's thread, as
+        setDefinitionReadingCacheFilesLater does: once the device answered.
+        Call it once, and only after setDefinitionLeavingCacheFilesUnread. */
+    void readCacheFilesLater();
+
     /** Waits until the cache files left to the reader have been read. */
     void waitUntilReadyForCommands() override;
 

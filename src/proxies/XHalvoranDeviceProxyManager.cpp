@@ -1,12 +1,12 @@
 #include "proxies/XHalvoranDeviceProxyManager.h"
 
 #include "foundation/XLog.h"
-#include "foundation/XNetworkErrorLog.h"
 #include "model/XDravikDeviceDefinition.h"
 #include "proxies/XHalvoranDSPDeviceProxy.h"
 #include "proxies/XHalvoranDeviceProxy.h"
 #include "identity/XHalvoranDeviceID.h"
 #include "services/XHalvoranService.h"
+#include "transport/DatagramSource.h"
 
 #include <juce_events/juce_events.h>
 
@@ -86,37 +86,6 @@ bool XHalvoranDeviceProxyManager::takeInformationRequestTurn()
     return true;
 }
 
-bool XHalvoranDeviceProxyManager::takeNewDeviceTurn (const juce::String& address)
-{
-    constexpr size_t maximumAddresses = 1024;
-    const auto time = now();
-    const juce::ScopedLock sl (lock);
-
-    const auto expired = [time] (const NewDeviceCount& c) { return time - c.periodStart >= newDevicePeriodMilliseconds
-                                                                   || time < c.periodStart; };
-
-    // Forged addresses must not grow the table without bound.
-    if (newDevicesByAddress.size() >= maximumAddresses && newDevicesByAddress.count (address) == 0)
-    {
-        for (auto it = newDevicesByAddress.begin(); it != newDevicesByAddress.end();)
-            it = expired (it->second) ? newDevicesByAddress.erase (it) : std::next (it);
-
-        if (newDevicesByAddress.size() >= maximumAddresses)
-            return false;
-    }
-
-    auto& entry = newDevicesByAddress[address];
-
-    if (entry.count == 0 || expired (entry))
-        entry = { time, 0 };
-
-    if (entry.count >= maximumNewDevicesPerAddress)
-        return false;
-
-    ++entry.count;
-    return true;
-}
-
 bool XHalvoranDeviceProxyManager::isPowerOfTwo (int value) noexcept
 {
     return value > 0 && (value & (value - 1)) == 0;
@@ -128,9 +97,15 @@ void XHalvoranDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, ju
     if (refuseKeyOfNoDevice (key, "XDeviceHeartBeatReceived"))
         return;
 
+    removeExpiredUnconfirmed();
     const auto proxy = findDeviceProxy (key);
 
-    if (proxy != nullptr && ((status & informationMissingBit) == 0 || proxy->XgetOnlineFlag()))
+    // Anyone can send heartbeats: one of a device that has not answered its
+    // test keeps it listed, and counts as missed information, whose request
+    // brings the information that makes its next test due.
+    if (proxy != nullptr && proxy->isUnconfirmed())
+        noteUnconfirmedHeard (key);
+    else if (proxy != nullptr && ((status & informationMissingBit) == 0 || proxy->XgetOnlineFlag()))
     {
         {
             const juce::ScopedLock sl (lock);
@@ -180,13 +155,24 @@ void XHalvoranDeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const X
     if (identity == nullptr || refuseKeyOfNoDevice (key, "XDeviceInfoReceived"))
         return;
 
-    // The known-device list brings its devices offline; the network's are counted per address.
-    if (online && findDeviceProxy (key) == nullptr && ! takeNewDeviceTurn (identity->XgetIPAddressText()))
+    const auto source = DatagramSource::current();
+    auto existing = findDeviceProxy (key);
+
+    // From the network, anyone could have sent it: a device not known yet
+    // waits, offline, until it answers a test where the report says it is.
+    if (! source.isNull())
     {
-        XUtility::XlogNetworkError (XUtility::XlogError, identity->XgetIPAddressText(), "new devices",
-                                    "XHalvoranDeviceProxyManager::XDeviceInfoReceived: Too many new devices from "
-                                        + identity->XgetIPAddressText() + ". Report dropped");
-        return;
+        if (existing != nullptr && existing->isUnconfirmed())
+        {
+            noteUnconfirmedHeard (key);
+            return;
+        }
+
+        if (existing == nullptr)
+        {
+            receiveUnconfirmed (key, *identity, source.toString());
+            return;
+        }
     }
 
     ReportOutcome outcome;
@@ -196,20 +182,55 @@ void XHalvoranDeviceProxyManager::XDeviceInfoReceived (juce::uint64 key, const X
 
     auto& proxy = *outcome.proxy;
 
+    // Not from the network: the known-device list, or the report of a device that answered its test.
+    const bool confirmed = confirmUnconfirmed (key, proxy);
+
     if (outcome.existing)
         proxy.XupdateDeviceID (*identity);
 
     if (outcome.added)
         announce (Announcement::added, key, outcome.proxy);
+    else if (confirmed)
+        announce (Announcement::updated, key, outcome.proxy);
 
     proxy.XsetDeviceOnlineStatus (online);
+}
+
+void XHalvoranDeviceProxyManager::receiveUnconfirmed (juce::uint64 key, const XDeviceID& identity, const juce::String& host)
+{
+    if (! admitUnconfirmed (key, host, identity.XgetIPAddressText(), "XDeviceInfoReceived"))
+        return;
+
+    ReportOutcome outcome;
+
+    if (! receiveDeviceReport (key, identity, makeCompactIdentity, outcome, true))
+    {
+        const juce::ScopedLock sl (lock);
+        unconfirmed.forget (key);
+        return;
+    }
+
+    if (outcome.added)
+        announce (Announcement::added, key, outcome.proxy);
+}
+
+bool XHalvoranDeviceProxyManager::takeConfirmationTurn (juce::uint64 key)
+{
+    // Asked after every report of a device not known: most have no proxy, and need no lock.
+    if (const auto proxy = findDeviceProxy (key); proxy == nullptr || ! proxy->isUnconfirmed())
+        return false;
+
+    const auto time = now();
+    const juce::ScopedLock sl (lock);
+    return unconfirmed.takeTestTurn (key, time);
 }
 
 void XHalvoranDeviceProxyManager::XDeviceValuesChanged (juce::uint64 key)
 {
     const auto proxy = findDeviceProxy (key);
 
-    if (auto* dsp = dynamic_cast<XHalvoranDSPDeviceProxy*> (proxy.get()))
+    // A device that has not answered yet is not read: anyone may name it.
+    if (auto* dsp = dynamic_cast<XHalvoranDSPDeviceProxy*> (proxy.get()); dsp != nullptr && ! dsp->isUnconfirmed())
         dsp->xreadDeviceCurrentValues();
 }
 
@@ -217,7 +238,7 @@ void XHalvoranDeviceProxyManager::XDeviceReadRequestReceived (juce::uint64 key)
 {
     const auto proxy = findDeviceProxy (key);
 
-    if (auto* dsp = dynamic_cast<XHalvoranDSPDeviceProxy*> (proxy.get()))
+    if (auto* dsp = dynamic_cast<XHalvoranDSPDeviceProxy*> (proxy.get()); dsp != nullptr && ! dsp->isUnconfirmed())
         dsp->XprocessRemoteCommand (XBaseProxy::asynchronousMode, 8);
 }
 
@@ -237,7 +258,8 @@ bool XHalvoranDeviceProxyManager::XgetKnownDeviceAddress (juce::uint64 key, juce
 {
     const auto proxy = findDeviceProxy (key);
 
-    if (proxy == nullptr)
+    // A device that never answered is known nowhere: its report may come from anyone.
+    if (proxy == nullptr || proxy->isUnconfirmed())
         return false;
 
     ipText = proxy->XgetDeviceIPString();

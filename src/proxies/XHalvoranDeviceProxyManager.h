@@ -16,6 +16,15 @@
     model's record names, refreshes it later, or replaces an offline proxy of
     another model; progress and UDP test replies reach the proxy.
 
+    Anyone on the network can send device information: a device it names
+    that is not known yet is listed at once, but offline and unconfirmed
+    (UnconfirmedDevices, counted against the host that sent the report,
+    whatever address it names): it reads no cache file, opens no connection
+    and stays out of the known-device list until the compact service has
+    seen it answer a TCP test at the address it reported (the service asks
+    takeConfirmationTurn) and passes its report on. Heartbeats and repeated
+    information only keep it from being forgotten.
+
     Life: a process-wide singleton, created on first use; the application
     registers it with the compact service at start-up, unregisters it at
     shut-down and deletes it after the serial-bridge manager.
@@ -36,12 +45,6 @@ public:
     /** The devices' heartbeat period: the information request, a broadcast, goes out at most this often. */
     static constexpr juce::int64 informationRequestSpacingMilliseconds = 1000;
 
-    /** Anyone may send device information: one address brings at most this
-        many new devices within newDevicePeriodMilliseconds (a device has one
-        address; more is a forger's flood). */
-    static constexpr int maximumNewDevicesPerAddress = 8;
-    static constexpr juce::int64 newDevicePeriodMilliseconds = 10000;
-
     /** The instance, created on first use. Any thread. */
     static XHalvoranDeviceProxyManager* XgetInstance();
 
@@ -52,8 +55,9 @@ public:
 
     //==============================================================================
     /** A known proxy (online, or with bit 0x0001 clear) takes the status and
-        goes online; otherwise the heartbeat counts as missed information. A
-        key that names no device (DeviceProxyManagerBase::namesNoDevice) is
+        goes online; otherwise the heartbeat counts as missed information,
+        and for an unconfirmed proxy it notes only that the device was heard.
+        A key that names no device (DeviceProxyManagerBase::namesNoDevice) is
         dropped, with one line. */
     void XDeviceHeartBeatReceived (juce::uint64 key, juce::uint16 status) override;
 
@@ -61,18 +65,29 @@ public:
                                      double fraction) override;
 
     /** Creates, replaces or refreshes the key's proxy from a report, announces
-        a new one and sets its online state. A report of a new device from the
-        network is dropped, with one rate-limited line per address, once its
-        address has brought maximumNewDevicesPerAddress new devices in the
-        period. A key that names no device is refused (refuseKeyOfNoDevice). */
+        a new one and sets its online state. A report from the network
+        (DatagramSource) of a key without proxy makes an unconfirmed one,
+        offline, unless the sending host or all hosts have as many waiting as
+        allowed (one line limited by host); for an unconfirmed proxy it only
+        notes the device heard. A report from elsewhere (the known-device
+        list, or the service once the device answered its test) confirms an
+        unconfirmed proxy, announced as updated. A key that names no device
+        is refused (refuseKeyOfNoDevice). */
     void XDeviceInfoReceived (juce::uint64 key, const XDeviceID* identity, bool online) override;
 
     /** A compact DSP proxy of the key reads its current values at once, on
-        the calling service thread; other proxies ignore it. */
+        the calling service thread; other proxies, and unconfirmed ones,
+        ignore it. */
     void XDeviceValuesChanged (juce::uint64 key) override;
 
-    /** A compact DSP proxy of the key queues its online check (command 8). */
+    /** A compact DSP proxy of the key queues its online check (command 8);
+        not an unconfirmed one. */
     void XDeviceReadRequestReceived (juce::uint64 key) override;
+
+    /** Whether the key's unconfirmed device is due a TCP test now: once when
+        its first report made it, then at most once per
+        UnconfirmedDevices::testIntervalMilliseconds. False for any other key. */
+    bool takeConfirmationTurn (juce::uint64 key) override;
 
     /** Never called by the service; nothing happens. */
     void XPCConfigReceived() override;
@@ -90,7 +105,8 @@ public:
         (XHalvoranDSPDeviceProxy::connectionDropped). */
     void deviceConnectionDropped (const juce::String& ipText) override;
 
-    /** The address of the key's proxy; false without proxy or address. */
+    /** The address of the key's proxy; false without proxy or address, and
+        for an unconfirmed one. */
     bool XgetKnownDeviceAddress (juce::uint64 key, juce::String& ipText) override;
 
     //==============================================================================
@@ -106,16 +122,9 @@ private:
     /** Whether a broadcast request may go now; notes it when it may. */
     bool takeInformationRequestTurn();
 
-    /** Whether the address may bring one more new device now; counts it when it may. */
-    bool takeNewDeviceTurn (const juce::String& address);
-
-    struct NewDeviceCount
-    {
-        juce::int64 periodStart = 0;
-        int count = 0;
-    };
+    /** A report from the network of a key without proxy: an unconfirmed proxy, when admitted. */
+    void receiveUnconfirmed (juce::uint64 key, const XDeviceID& identity, const juce::String& host);
 
     std::unordered_map<juce::uint64, int> missedInfoCounts;
     juce::int64 lastInformationRequest = 0;     // under the lock; 0: none yet
-    std::unordered_map<juce::String, NewDeviceCount> newDevicesByAddress;   // under the lock
 };

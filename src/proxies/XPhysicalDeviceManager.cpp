@@ -812,9 +812,14 @@ void XPhysicalDeviceManager::noteUsersDevice (juce::uint64 key)
         requestListWrite();
 }
 
-bool XPhysicalDeviceManager::isListed (const XDeviceID* record)
+bool XPhysicalDeviceManager::isListed (const XDeviceProxy::GuardedIdentity& identity)
 {
-    // A rack device known only from its heartbeats never answered: anyone may have sent them.
+    // A device known only from reports anyone may have sent never answered.
+    if (identity.unconfirmed)
+        return false;
+
+    const auto* record = identity.record.get();
+
     if (auto* rack = dynamic_cast<const XDravikDeviceID*> (record))
         return rack->XgetControlPort() != 0;
 
@@ -835,7 +840,7 @@ bool XPhysicalDeviceManager::saveDeviceList (const DeviceListWriter::List& list,
         // afterwards finds the note and asks for another write.
         const juce::ScopedLock il (device.identity->lock);
         const auto* record = device.identity->record.get();
-        const bool listed = isListed (record);
+        const bool listed = isListed (*device.identity);
 
         {
             const std::lock_guard<std::mutex> guard (unlisted.lock);

@@ -32,7 +32,9 @@ public:
     added, pairs Dante proxies with the box that carries their interface,
     and keeps the known devices in "Devices.xml" in the application data
     folder (owner-only), read once at start-up and rewritten after changes:
-    the changes of one burst share one write. The list is a file of the data
+    the changes of one burst share one write. Only devices that answered go
+    into it: one known from reports alone (XDeviceProxy::isUnconfirmed) is
+    written once its update says it answered. The list is a file of the data
     folder (XUtility::saveOwnedFile): a link in its place is replaced, never
     written through.
 
@@ -165,14 +167,15 @@ private:
         bool devicesLeftOutLogged = false;
     };
 
-    /** Writes the list file; a rack device that never answered an
-        information fetch is left out and noted as unlisted, and devices
-        beyond the list's bound are left out as the class notes say. Logs its
-        failures; a list file that is no regular file once, with the reason. */
+    /** Writes the list file; a device that never answered (an unconfirmed
+        one, a rack without the control port its information read gives) is
+        left out and noted as unlisted, and devices beyond the list's bound
+        are left out as the class notes say. Logs its failures; a list file
+        that is no regular file once, with the reason. */
     static bool saveDeviceList (const DeviceListWriter::List& list, UnlistedKeys& unlisted, WriterNotes& notes);
 
-    /** Whether the record goes into the list. */
-    static bool isListed (const XDeviceID* record);
+    /** Whether the device goes into the list. Under the identity's lock. */
+    static bool isListed (const XDeviceProxy::GuardedIdentity& identity);
     bool xloadDeviceListXML();
     void bringBack (StoredDeviceList::StoredDevice& device);
     void deviceListRead (DeviceListReader::Outcome outcome);

@@ -55,7 +55,11 @@ class XHalvoranCPUPCDataLoadMessage;
     information (a few times a minute); answering a TCP test at the address
     it was first known at, it is listed there again. Moves and two hosts
     answering for one device (named once) are logged as errors, the claims
-    limited by kind. Each test
+    limited by kind. Information about a device no listener knows is
+    reported as it comes; when a listener says that device waits to be
+    confirmed (takeConfirmationTurn), it is asked to answer a TCP test at the
+    address the information names, and its information is reported again,
+    from the pool's worker, once it has. Each test
     is a first contact (FirstContactPool), counted by the address that
     claims the device, and waits on the socket poller (PolledExchanges)
     within the first-contact time-out, so that hosts claiming moves of known
@@ -464,6 +468,9 @@ public:
     /** The port the server of the configured port is bound to; 0 without a bound one. */
     int getServerPort (int configuredPort) const;
 
+    /** The first contacts (tests of new devices and of claimed moves) waiting or under way. */
+    int getNumFirstContactsPending() const                      { return firstContacts.getNumPending(); }
+
     /** Replaces the monotonic clock that claims of moves are judged by (tests). */
     void setPlacesClock (DevicePlaces::MillisecondClock clock)  { places.setMillisecondClock (std::move (clock)); }
 
@@ -491,6 +498,15 @@ private:
 
     /** Where the device listeners list the device; empty when they do not. */
     juce::String findListedAddress (juce::uint64 deviceKey);
+
+    /** Whether a device listener wants the device, reported from the network, tested now. */
+    bool isConfirmationDue (juce::uint64 deviceKey);
+
+    /** Tests, as a first contact counted against the host that sent the
+        report, whether the device answers a TCP test at the address its
+        information names, and reports the information again from the pool's
+        worker once it did. */
+    void confirmNewDevice (juce::uint64 deviceKey, const XHalvoranDeviceID& identity);
 
     /** Information that puts a listed device at another address: judged
         (DeviceClaimFlow), and tested on a pool worker when the judgement says

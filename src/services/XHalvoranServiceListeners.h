@@ -86,6 +86,18 @@ public:
         juce::ignoreUnused (deviceKey, ipText);
         return false;
     }
+
+    /** Asked after information from the network about a device the listener
+        does not know (XgetKnownDeviceAddress false) was reported: true when
+        the device waits to be confirmed and is due a TCP test at the address
+        the information names now. The service then tests it, and reports the
+        information again, from a thread of its own, once the device answered.
+        False (the default): nothing is tested. */
+    virtual bool takeConfirmationTurn (juce::uint64 deviceKey)
+    {
+        juce::ignoreUnused (deviceKey);
+        return false;
+    }
 };
 
 //==============================================================================

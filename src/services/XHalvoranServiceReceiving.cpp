@@ -274,6 +274,10 @@ juce::uint8 XHalvoranService::handleDeviceInfo (const juce::uint8* frame, int fr
             places.noteHeard (deviceKey, listed, claimed);
 
         reportDeviceInfo (deviceKey, identity);
+
+        if (listed.isEmpty() && isConfirmationDue (deviceKey))
+            confirmNewDevice (deviceKey, identity);
+
         return handled;
     }
 
@@ -340,6 +344,43 @@ void XHalvoranService::judgeClaim (juce::uint64 deviceKey, const XHalvoranDevice
     {
         claims.test (pending, ending.getTimeLimit (getNetworkSettings().firstContactTimeoutMilliseconds), tester, ending);
     }, juce::String (deviceKey), true);
+}
+
+bool XHalvoranService::isConfirmationDue (juce::uint64 deviceKey)
+{
+    bool due = false;
+
+    deviceListeners.call ([&] (XHalvoranDeviceServiceListener& listener)
+    {
+        due = listener.takeConfirmationTurn (deviceKey) || due;
+    });
+
+    return due;
+}
+
+void XHalvoranService::confirmNewDevice (juce::uint64 deviceKey, const XHalvoranDeviceID& identity)
+{
+    const auto claimed = identity.XgetIPAddressText();
+    auto report = std::make_shared<XHalvoranDeviceID>();
+    report->XcopyFrom (identity, false);
+
+    // Counted against the host that sent the report: one naming devices at
+    // addresses where nobody answers stands behind a device heard from its own.
+    firstContacts.queue (juce::String (deviceKey) + "@" + claimed, sourceAddress(),
+                         [this, deviceKey, claimed, report = std::shared_ptr<const XHalvoranDeviceID> (std::move (report))]
+                         (FirstContactPool::Ending ending)
+    {
+        const auto timeLimit = ending.getTimeLimit (getNetworkSettings().firstContactTimeoutMilliseconds);
+
+        askWhetherAnswers (deviceKey, claimed, timeLimit, [this, deviceKey, report, ending] (bool answers)
+        {
+            // On a pool worker: the report is passed on as the device's own.
+            if (answers)
+                reportDeviceInfo (deviceKey, *report);
+
+            ending (answers);
+        });
+    }, juce::String (deviceKey), DatagramSource::isFrom (claimed));
 }
 
 void XHalvoranService::reportDeviceInfo (juce::uint64 deviceKey, const XHalvoranDeviceID& identity)

@@ -17,6 +17,7 @@
 #include "proxies/XPhysicalDeviceManager.h"
 #include "proxies/XProxyClasses.h"
 #include "proxies/XProxyProcessorPool.h"
+#include "proxies/UnconfirmedDevices.h"
 #include "identity/XHalvoranDeviceID.h"
 #include "services/DevicePlaces.h"
 #include "services/ServiceLifecycle.h"
@@ -42,6 +43,7 @@
 #include "XLogCapture.h"
 #include "XLoopbackUdpPeer.h"
 #include "XMessageLoop.h"
+#include "XMixedFlood.h"
 #include "XScopedShippedDefinitions.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +255,7 @@ namespace
         void pointAt (const XFakeDeviceFarmProcess& farm)
         {
             settings.compactDevicePort = farm.getCompactPort();
+            settings.compactDeviceTcpPort = farm.getCompactTcpPort();
             settings.serialBridgePort = farm.getCompactPort();
         }
 
@@ -1070,18 +1073,32 @@ TEST_F (ServiceLoad, ACompactDeviceThatMovedIsFoundWhereItIsWhileHostsClaimKnown
 
     XPhysicalDeviceManager::getDeviceListFile().deleteFile();
     startEverything();
-    XLoopbackUdpPeer reporter ("127.0.0.1");
-    ASSERT_TRUE (reporter.isReady());
 
-    // Known first: the mover at its old place, the claimed devices each at a place of their own.
-    ASSERT_TRUE (reporter.send (settings.compactServicePort, information (mover.getKey(), "127.0.0.9")));
+    // Known first, as the known-device list brings them back: the mover at
+    // its old place, the claimed devices each at a place of their own.
+    const auto know = [compacts] (juce::uint64 key, const juce::String& ipText)
+    {
+        XHalvoranDeviceID record;
+        juce::uint8 mac[6] {}, address[4] {};
+
+        for (int i = 0; i < 6; ++i)
+            mac[i] = (juce::uint8) (key >> (8 * (5 - i)));
+
+        XUtility::XparseIPAddress (ipText, address);
+        record.XsetID (key);
+        record.XsetMACAddress (mac);
+        record.XsetIPAddress (address);
+        record.XsetModelName (XFakeDeviceModels().compact);
+        compacts->XDeviceInfoReceived (key, &record, false);
+    };
+
+    know (mover.getKey(), "127.0.0.9");
 
     for (int host = 0; host < claimed; ++host)
-        ASSERT_TRUE (reporter.send (settings.compactServicePort,
-                                    information (claimedKey (host), "127.0.1." + juce::String (host + 1))));
+        know (claimedKey (host), "127.0.1." + juce::String (host + 1));
 
-    runMessageLoop (5000, [&] { return knownAt (mover.getKey()) == "127.0.0.9" && knownAt (claimedKey (claimed - 1)).isNotEmpty(); });
     ASSERT_EQ (knownAt (mover.getKey()), "127.0.0.9");
+    ASSERT_EQ (knownAt (claimedKey (claimed - 1)), "127.0.1." + juce::String (claimed));
 
     // Every host claims a known device has moved to it, from the address it names, over and over.
     std::vector<std::unique_ptr<XLoopbackUdpPeer>> claimers;
@@ -1207,6 +1224,185 @@ TEST_F (ServiceLoad, AFloodOfShortCompactFramesLeavesTheLogSmallAndSaysHowManyLi
 
     EXPECT_GT (suppressed, 10000) << flooded.joinIntoString ("\n");
     RecordProperty ("lines_suppressed", juce::String (suppressed).toStdString());
+    stopEverything();
+    XUtility::XresetNetworkErrorLog();
+}
+
+//==============================================================================
+namespace
+{
+    /** The keys the known-device list file holds. */
+    std::set<juce::uint64> listedKeys()
+    {
+        const auto root = juce::parseXML (XPhysicalDeviceManager::getDeviceListFile());
+        std::set<juce::uint64> listed;
+
+        if (root != nullptr)
+            for (auto* list : root->getChildWithTagNameIterator ("DEVICES"))
+                for (auto* element : list->getChildIterator())
+                    listed.insert ((juce::uint64) element->getStringAttribute ("ID").getLargeIntValue());
+
+        return listed;
+    }
+
+    /** How many proxies of the manager have a key the predicate picks. */
+    int countProxies (const DeviceProxyManagerBase& manager, const std::function<bool (juce::uint64)>& picks)
+    {
+        int count = 0;
+
+        for (const auto& proxy : manager.getProxySnapshot())
+            count += picks (proxy->XgetDeviceKey()) ? 1 : 0;
+
+        return count;
+    }
+
+    bool isForgedRackKey (juce::uint64 key)
+    {
+        return (key >> 32) == 0x02AB;
+    }
+}
+
+/** The case as it was met, shortened: one host sends compact device
+    information, each frame a new device at one of a few addresses not its
+    own, beside 64 hosts reporting new compact devices at their own
+    addresses, 64 hosts forging heartbeats of new racks and a host sending
+    malformed frames (XMixedFlood; proxies_bench's mixedFlood runs it at the
+    rates met, for minutes). The forged devices must stay bounded in number,
+    out of the known-device list, tested over TCP a bounded number of times
+    and quiet in the log, while a genuine compact device and a genuine rack,
+    both first heard once every place for devices that have not answered is
+    taken, are listed online within 5 s of their first report, and in the
+    list file. */
+TEST_F (ServiceLoad, AMixedFloodKeepsForgedDevicesBoundedUnlistedAndQuietWhileGenuineOnesAreListedAtOnce)
+{
+    using Family = XDeviceHosts::Family;
+    constexpr juce::uint64 compactKey = 0x02DD03000001ULL, rackKey = 0x02DE03000001ULL;
+    constexpr int listingLimitMilliseconds = 5000;
+    constexpr int bound = UnconfirmedDevices::maximumInAll;
+
+    XPhysicalDeviceManager::getDeviceListFile().deleteFile();
+    settings.compactDevicePort = XFreePort::XpickFreeUdpPort();
+    settings.compactDeviceTcpPort = XFreePort::pickFreeTcpPort();
+    ASSERT_GT (settings.compactDevicePort, 0);
+    ASSERT_GT (settings.compactDeviceTcpPort, 0);
+
+    // The computer's requests for information reach the genuine compact
+    // device, as a broadcast does on a wire: a flood the service cannot keep
+    // up with (a sanitizer build, a busy machine) loses some of its reports,
+    // and a device whose information was lost is asked again.
+    settings.broadcastAddress = "127.0.16.1";
+
+    XUtility::XresetNetworkErrorLog();
+    const XLogCapture log (XUtility::XlogError);
+    const auto logSizeBefore = XUtility::XgetLogFile().getSize();
+    startEverything();
+
+    XMixedFlood::Setup floodSetup;
+    floodSetup.compactServicePort = settings.compactServicePort;
+    floodSetup.rackServicePort = settings.rackServiceLocalPort;
+    floodSetup.compactDeviceTcpPort = settings.compactDeviceTcpPort;
+    // A quarter of the rates met, which a sanitizer build on a busy machine still keeps up with.
+    floodSetup.namingFramesPerSecond = 300;
+    floodSetup.compactFramesPerHostPerSecond = 2;
+    floodSetup.malformedFramesPerSecond = 500;
+    floodSetup.seconds = 60;
+    XMixedFlood flood (floodSetup);
+    ASSERT_TRUE (flood.isReady());
+
+    auto& compacts = *XHalvoranDeviceProxyManager::XgetInstance();
+    auto& racks = *XDravikDeviceProxyManager::XgetInstance();
+    const auto forgedCompacts = [&compacts] { return countProxies (compacts, XMixedFlood::isForgedKey); };
+    const auto forgedRacks = [&racks] { return countProxies (racks, isForgedRackKey); };
+
+    // The proxies are counted now and then, not after every message.
+    bool filled = false;
+    double lastCount = 0.0;
+    runMessageLoop (30000, [&]
+    {
+        if (now() - lastCount < 50.0)
+            return false;
+
+        lastCount = now();
+        return filled = forgedCompacts() >= bound;
+    });
+
+    ASSERT_TRUE (filled) << "the flood did not take every place";
+
+    const auto setupOf = [this] (Family family)
+    {
+        XDeviceHosts::Setup setup;
+        setup.family = family;
+        setup.servicePort = family == Family::compact ? settings.compactServicePort : settings.rackServiceLocalPort;
+        setup.deviceUdpPort = settings.compactDevicePort;
+        setup.deviceTcpPort = settings.compactDeviceTcpPort;
+        setup.computerMac = ownMac;
+        setup.model = family == Family::compact ? XFakeDeviceModels().compact : XFakeDeviceModels().rack;
+        setup.periodMilliseconds = heartbeatPeriodMilliseconds;
+        return setup;
+    };
+
+    XDeviceHosts genuineCompact (setupOf (Family::compact), { { "127.0.16.1", compactKey, true, false } });
+    XDeviceHosts genuineRack (setupOf (Family::rack), { { "127.0.16.2", rackKey, true, false } });
+    ASSERT_TRUE (genuineCompact.isReady() && genuineRack.isReady());
+
+    const auto isListedOnline = [] (juce::uint64 key)
+    {
+        auto* device = XPhysicalDeviceManager::getInstanceIfExists()->findDevice (key);
+        return device != nullptr && device->XisDeviceOnline() && listedKeys().count (key) > 0;
+    };
+
+    const auto started = now();
+    genuineCompact.start();
+    genuineRack.start();
+    std::map<juce::uint64, double> listedAfter;
+    double lastLook = 0.0;
+
+    runMessageLoop (3 * listingLimitMilliseconds, [&]
+    {
+        // The list file is read now and then, not after every message.
+        if (now() - lastLook < 50.0)
+            return false;
+
+        lastLook = now();
+
+        for (const auto key : { compactKey, rackKey })
+            if (listedAfter.count (key) == 0 && isListedOnline (key))
+                listedAfter[key] = now() - started;
+
+        return listedAfter.size() == 2;
+    });
+
+    for (const auto& [key, name] : { std::pair (compactKey, "compact"), std::pair (rackKey, "rack") })
+    {
+        ASSERT_EQ (listedAfter.count (key), 1u) << "the genuine " << name << " was not listed online and in the list file";
+        EXPECT_LT (listedAfter[key], listingLimitMilliseconds) << "the genuine " << name << " was kept waiting";
+        RecordProperty ((juce::String ("listed_ms_") + name).toStdString(), juce::String (listedAfter[key], 1).toStdString());
+    }
+
+    // The forged devices: no more than the places, none in the list, and
+    // each tested once. A device that took another host's place is tested
+    // too, but such places change hands only while the hosts' shares even
+    // out: far fewer than the places, where a test for every report would be
+    // thousands.
+    const auto listed = listedKeys();
+    EXPECT_LE (forgedCompacts(), bound);
+    EXPECT_LE (forgedRacks(), bound);
+    EXPECT_EQ (std::count_if (listed.begin(), listed.end(), [] (juce::uint64 key) { return XMixedFlood::isForgedKey (key)
+                                                                                          || isForgedRackKey (key); }), 0)
+        << "forged devices reached the list file";
+    EXPECT_LE (flood.getConnectionAttempts(), 2 * bound);
+    RecordProperty ("forged_compact_proxies", std::to_string (forgedCompacts()));
+    RecordProperty ("forged_rack_proxies", std::to_string (forgedRacks()));
+    RecordProperty ("tcp_connection_attempts", std::to_string (flood.getConnectionAttempts()));
+    RecordProperty ("frames_sent", std::to_string (flood.getFramesSent()));
+
+    // Every line a forger causes is limited by its kind: the log stays small however many devices it names.
+    const auto lines = log.getMessages();
+    const auto grown = XUtility::XgetLogFile().getSize() - logSizeBefore;
+    EXPECT_LT (lines.size(), 400) << lines.joinIntoString ("\n");
+    EXPECT_LT (grown, 128 * 1024);
+    RecordProperty ("log_lines", std::to_string (lines.size()));
+    RecordProperty ("log_bytes_grown", juce::String (grown).toStdString());
     stopEverything();
     XUtility::XresetNetworkErrorLog();
 }

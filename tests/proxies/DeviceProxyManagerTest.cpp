@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <array>
 #include <thread>
 #include <typeinfo>
@@ -285,7 +286,7 @@ TEST_F (RackHeartbeats, ARackThatBeatsWithoutAnsweringKeepsItsProxyAndOneFallenS
     ASSERT_NE (rack().XgetDeviceProxy (keyB), nullptr);
 
     // keyA beats every second for longer than the lifetime, while new devices keep coming.
-    for (juce::int64 waited = 0; waited <= XDravikDeviceProxyManager::unconfirmedLifetimeMilliseconds + 5000; waited += 1000)
+    for (juce::int64 waited = 0; waited <= UnconfirmedDevices::lifetimeMilliseconds + 5000; waited += 1000)
     {
         clock += 1000;
         beat (keyA, "127.66.0.1");
@@ -473,9 +474,12 @@ TEST_F (ProxyManagers, TwoKeysWithOneNameBothLiveAndTheNameTableHoldsTheLater)
                                                "for ID \"" + juce::String ((juce::int64) keyB) + "\" device Name \"Twin\""));
     EXPECT_EQ (listener.getKinds(), "added added");
 
-    // The first leaves only its own entries.
+    // The first leaves only its own entries, and is deleted: anyone can report devices under one name.
+    std::weak_ptr<XDeviceProxy> removed = rack().findDeviceProxy (keyA);
     EXPECT_TRUE (rack().XremoveOfflineProxy (keyA));
     EXPECT_EQ (rack().findProxyByName ("Twin").get(), second);
+    ProxyRetirement::waitUntilAllDeleted();
+    EXPECT_TRUE (removed.expired()) << "held until shut-down";
 }
 
 TEST_F (ProxyManagers, ANegativeKeyIsRefusedByEveryManager)
@@ -834,7 +838,7 @@ TEST_F (ProxyManagers, HeartbeatsOfRackDevicesThatNeverAnswerAddABoundedNumberPe
     juce::int64 clock = 1700000000000;
     rack().setMillisecondClock ([&clock] { return clock; });
     constexpr juce::uint64 forgedBase = 0x02AA00000000ULL, otherBase = 0x02AB00000000ULL;
-    constexpr int bound = XDravikDeviceProxyManager::maximumUnconfirmedPerHost;
+    constexpr int bound = UnconfirmedDevices::maximumPerHost;
 
     const auto proxiesFrom = [] (juce::uint64 first, int count)
     {
@@ -886,7 +890,7 @@ TEST_F (ProxyManagers, HeartbeatsOfRackDevicesThatNeverAnswerAddABoundedNumberPe
     EXPECT_NE (rack().XgetDeviceProxy (forgedBase + bound + 100), nullptr);
 
     // Past their lifetime, those that never answered go, and the host may report new ones.
-    clock += XDravikDeviceProxyManager::unconfirmedLifetimeMilliseconds;
+    clock += UnconfirmedDevices::lifetimeMilliseconds;
 
     {
         const DatagramSource::ScopedDelivery fromForger (juce::IPAddress ("127.66.0.9"));
@@ -900,40 +904,138 @@ TEST_F (ProxyManagers, HeartbeatsOfRackDevicesThatNeverAnswerAddABoundedNumberPe
     XUtility::XresetNetworkErrorLog();
 }
 
-TEST_F (ProxyManagers, OneAddressBringsAFewNewCompactDevicesPerPeriodAndTheRestAreDroppedWithOneLine)
+namespace
+{
+    /** A compact device's information naming the address, as it reaches the
+        manager from the service: delivered from the host when one is given
+        (the network), else passed on (the known-device list, or a report
+        whose device answered its test). */
+    bool reportCompactAt (juce::uint64 key, const juce::String& ipText, const juce::String& host, bool online = true)
+    {
+        auto record = compactReport (key, "Compact", compactOne);
+        juce::uint8 address[4] {};
+        EXPECT_TRUE (XUtility::XparseIPAddress (ipText, address));
+        record->XsetIPAddress (address);
+
+        std::optional<DatagramSource::ScopedDelivery> from;
+
+        if (host.isNotEmpty())
+            from.emplace (juce::IPAddress (host));
+
+        XHalvoranDeviceProxyManager::XgetInstance()->XDeviceInfoReceived (key, record.get(), online);
+        return XHalvoranDeviceProxyManager::XgetInstance()->XgetDeviceProxy (key) != nullptr;
+    }
+}
+
+TEST_F (ProxyManagers, ACompactDeviceFirstHeardFromTheNetworkWaitsOfflineUntilItsAnsweredReportConfirmsIt)
+{
+    juce::int64 clock = 1700000000000;
+    compact().setMillisecondClock ([&clock] { return clock; });
+    juce::String ipText;
+
+    ASSERT_TRUE (reportCompactAt (keyA, "127.0.30.1", "127.0.30.1"));
+    auto* proxy = compact().XgetDeviceProxy (keyA);
+    dispatchPendingMessages();
+
+    EXPECT_EQ (listener.getKinds(), "added") << "not listed at once";
+    EXPECT_TRUE (proxy->isUnconfirmed());
+    EXPECT_FALSE (proxy->XgetOnlineFlag());
+    EXPECT_FALSE (compact().XgetKnownDeviceAddress (keyA, ipText)) << "known where a report from anyone put it";
+
+    // Due a test once, then not again within the interval.
+    EXPECT_TRUE (compact().takeConfirmationTurn (keyA));
+    EXPECT_FALSE (compact().takeConfirmationTurn (keyA));
+    EXPECT_FALSE (compact().takeConfirmationTurn (keyB)) << "a key that does not wait";
+
+    // Its own heartbeats and information again, from anyone, neither confirm it nor bring it online.
+    {
+        const DatagramSource::ScopedDelivery from { juce::IPAddress ("127.0.30.1") };
+        compact().XDeviceHeartBeatReceived (keyA, 0);
+    }
+
+    reportCompactAt (keyA, "127.0.30.1", "127.0.30.1");
+    reportCompactAt (keyA, "127.0.30.9", "127.0.30.9");
+    dispatchPendingMessages();
+    EXPECT_FALSE (proxy->XgetOnlineFlag());
+    EXPECT_TRUE (proxy->isUnconfirmed());
+    EXPECT_EQ (proxy->XgetDeviceIPString(), "127.0.30.1");
+    EXPECT_EQ (listener.getKinds(), "added");
+
+    clock += UnconfirmedDevices::testIntervalMilliseconds;
+    EXPECT_TRUE (compact().takeConfirmationTurn (keyA)) << "no later test";
+
+    // The report passed on once it answered its test confirms it.
+    ASSERT_TRUE (reportCompactAt (keyA, "127.0.30.1", {}));
+    dispatchPendingMessages();
+    EXPECT_EQ (compact().XgetDeviceProxy (keyA), proxy);
+    EXPECT_FALSE (proxy->isUnconfirmed());
+    EXPECT_TRUE (proxy->XgetOnlineFlag());
+    EXPECT_EQ (listener.getKinds(), "added updated");
+    EXPECT_TRUE (compact().XgetKnownDeviceAddress (keyA, ipText));
+    EXPECT_EQ (ipText, "127.0.30.1");
+    EXPECT_FALSE (compact().takeConfirmationTurn (keyA)) << "a confirmed device is tested again";
+
+    // The known-device list's devices are no reports from the network.
+    ASSERT_TRUE (reportCompactAt (keyB, "127.0.30.2", {}, false));
+    EXPECT_FALSE (compact().XgetDeviceProxy (keyB)->isUnconfirmed());
+}
+
+TEST_F (ProxyManagers, NewCompactDevicesCountAgainstTheHostThatSentThemAndThoseNeverHeardAgainGoAfterTheirLifetime)
 {
     XUtility::XresetNetworkErrorLog();
     const XLogCapture log (1);
     juce::int64 clock = 1700000000000;
     compact().setMillisecondClock ([&clock] { return clock; });
     constexpr juce::uint64 base = 0x02DC00000000ULL;
-    constexpr int limit = XHalvoranDeviceProxyManager::maximumNewDevicesPerAddress;
+    constexpr int bound = UnconfirmedDevices::maximumPerHost;
 
-    const auto report = [] (juce::uint64 key, const juce::String& ipText, bool online)
+    const auto made = [] (juce::uint64 first, int count)
     {
-        auto record = compactReport (key, "", compactOne);
-        juce::uint8 address[4] {};
-        EXPECT_TRUE (XUtility::XparseIPAddress (ipText, address));
-        record->XsetIPAddress (address);
-        compact().XDeviceInfoReceived (key, record.get(), online);
-        return compact().XgetDeviceProxy (key) != nullptr;
+        int proxies = 0;
+
+        for (int i = 0; i < count; ++i)
+            proxies += compact().XgetDeviceProxy (first + (juce::uint64) i) != nullptr ? 1 : 0;
+
+        return proxies;
     };
 
-    int taken = 0;
+    // One host names a new device at a new address in every frame.
+    for (int i = 0; i < bound + 100; ++i)
+        reportCompactAt (base + (juce::uint64) i, "127.66." + juce::String (i / 200) + "." + juce::String (i % 200 + 1),
+                         "127.66.0.1");
 
-    for (int i = 0; i < 50; ++i)
-        taken += report (base + (juce::uint64) i, "127.66.0.1", true) ? 1 : 0;
+    EXPECT_EQ (made (base, bound + 100), bound);
+    EXPECT_EQ (countContaining (log, "devices reported by 127.66.0.1 have not answered yet; one more reported at"), 1);
 
-    EXPECT_EQ (taken, limit);
-    EXPECT_EQ (countContaining (log, "Too many new devices from 127.66.0.1"), 1);
+    // Another host's device is added all the same, and so are those of the
+    // known-device list and those passed on once they answered.
+    EXPECT_TRUE (reportCompactAt (base + 1000, "127.67.0.1", "127.67.0.1"));
+    EXPECT_TRUE (reportCompactAt (base + 1001, "127.66.9.1", {}, false));
+    EXPECT_TRUE (reportCompactAt (base + 1002, "127.66.9.2", {}));
 
-    // Another address, a known device of the flooding one, the known-device
-    // list (offline reports) and the next period are not held back.
-    EXPECT_TRUE (report (base + 100, "127.66.0.2", true));
-    EXPECT_TRUE (report (base, "127.66.0.1", true));
-    EXPECT_TRUE (report (base + 101, "127.66.0.1", false));
-    clock += XHalvoranDeviceProxyManager::newDevicePeriodMilliseconds;
-    EXPECT_TRUE (report (base + 102, "127.66.0.1", true));
+    // One that answers leaves its place to another of its host.
+    ASSERT_TRUE (reportCompactAt (base, "127.66.0.1", {}));
+    EXPECT_TRUE (reportCompactAt (base + bound + 100, "127.66.9.3", "127.66.0.1"));
+
+    // Half their lifetime on, two of the host's devices are heard again, by information and by heartbeat.
+    clock += UnconfirmedDevices::lifetimeMilliseconds / 2;
+    reportCompactAt (base + 1, "127.66.0.2", "127.66.0.1");
+
+    {
+        const DatagramSource::ScopedDelivery from { juce::IPAddress ("127.66.0.1") };
+        compact().XDeviceHeartBeatReceived (base + 2, 0);
+    }
+
+    // The others go at the next report, which finds room for the host again.
+    clock += UnconfirmedDevices::lifetimeMilliseconds / 2;
+    EXPECT_TRUE (reportCompactAt (base + 2000, "127.66.9.4", "127.66.0.1")) << "the host's places were not freed";
+    dispatchPendingMessages();
+    EXPECT_EQ (made (base + 3, bound + 100), 0) << "devices never heard again stayed";
+    EXPECT_EQ (made (base + 1, 2), 2) << "devices heard within their lifetime went";
+    EXPECT_EQ (compact().XgetDeviceProxy (base + 1000), nullptr);
+    EXPECT_NE (compact().XgetDeviceProxy (base), nullptr) << "the device that answered went";
+    EXPECT_NE (compact().XgetDeviceProxy (base + 1001), nullptr) << "a listed device went";
+    EXPECT_NE (compact().XgetDeviceProxy (base + 1002), nullptr);
     XUtility::XresetNetworkErrorLog();
 }
 
@@ -947,15 +1049,6 @@ TEST_F (ProxyManagers, HeartbeatAndExpiryTimesHoldWhileATimeServerStepsTheWallCl
         return ! duplicate;
     };
 
-    const auto newCompactFrom = [] (juce::uint64 key, const char* ipText)
-    {
-        auto record = compactReport (key, "", compactOne);
-        juce::uint8 address[4] {};
-        XUtility::XparseIPAddress (ipText, address);
-        record->XsetIPAddress (address);
-        compact().XDeviceInfoReceived (key, record.get(), true);
-        return compact().XgetDeviceProxy (key) != nullptr;
-    };
 
     // Each case: what holds after the wall clock was stepped, with the managers' own clocks.
     const struct { const char* name; std::function<bool (SteppedWallClock&)> holds; } cases[] = {
@@ -980,13 +1073,14 @@ TEST_F (ProxyManagers, HeartbeatAndExpiryTimesHoldWhileATimeServerStepsTheWallCl
               rack().XDeviceNetworkInfoReceived (0x02AC00000004ULL, plainRack, "127.66.0.2", "", "", false);
               return rack().XgetDeviceProxy (0x02AC00000003ULL) != nullptr;
           } },
-        { "an address's new compact devices stay bounded across a step forward", [&] (SteppedWallClock& wall)
+        { "a host's new compact devices stay bounded, and outlive a step forward", [&] (SteppedWallClock& wall)
           {
-              for (int i = 0; i < XHalvoranDeviceProxyManager::maximumNewDevicesPerAddress; ++i)
-                  newCompactFrom (0x02DD00000000ULL + (juce::uint64) i, "127.66.0.3");
+              for (int i = 0; i < UnconfirmedDevices::maximumPerHost; ++i)
+                  reportCompactAt (0x02DD00000000ULL + (juce::uint64) i, "127.66.1." + juce::String (i + 1), "127.66.0.3");
 
               wall.step (day);
-              return ! newCompactFrom (0x02DD000000FFULL, "127.66.0.3");
+              return ! reportCompactAt (0x02DD000000FFULL, "127.66.2.1", "127.66.0.3")
+                     && compact().XgetDeviceProxy (0x02DD00000000ULL) != nullptr;
           } },
     };
 

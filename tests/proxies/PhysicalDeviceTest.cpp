@@ -504,28 +504,55 @@ TEST_F (PhysicalDevices, TheListHoldsEveryDeviceInBucketOrderOwnerOnly)
     EXPECT_FALSE (listFile().loadFileAsString().contains ("<DEVICE_"));
 }
 
-TEST_F (PhysicalDevices, ARackDeviceThatNeverAnsweredIsLeftOutOfTheListUntilItAnswers)
+TEST_F (PhysicalDevices, ADeviceThatNeverAnsweredIsLeftOutOfTheListUntilItAnswers)
 {
-    // A control port comes only with the device's own answer; heartbeats alone give none.
-    auto answered = hold (makeRackDSP (30, definition.get()));
-    auto silent = hold (makeRackDSP (31, definition.get()));
-    dynamic_cast<XDravikDeviceID*> (answered->getDeviceIdentity())->XsetControlPort (19150);
-    manager->XproxyAddedHandler (answered.get());
-    manager->XproxyAddedHandler (silent.get());
-    dispatchPendingMessages();
-    manager->waitForListWrites();
+    struct Case
+    {
+        const char* name;
+        std::function<std::shared_ptr<XDeviceProxy> (juce::uint64)> make;
+        std::function<void (XDeviceProxy&)> answer;     // what the device's answer changes
+    };
 
-    const auto text = listFile().loadFileAsString();
-    EXPECT_TRUE (text.contains ("ID=\"30\"")) << text;
-    EXPECT_FALSE (text.contains ("ID=\"31\"")) << "a device known from heartbeats alone was written";
-    EXPECT_NE (manager->findDevice (31), nullptr) << "it is still shown";
+    const Case cases[] = {
+        // A control port comes only with the device's own answer; heartbeats alone give none.
+        { "rack known from heartbeats alone",
+          [this] (juce::uint64 key) { return std::shared_ptr<XDeviceProxy> (hold (makeRackDSP (key, definition.get()))); },
+          [] (XDeviceProxy& proxy) { dynamic_cast<XDravikDeviceID*> (proxy.getDeviceIdentity())->XsetControlPort (19150); } },
+        // Its manager marks it until it has answered its test.
+        { "compact device known from its information alone",
+          [this] (juce::uint64 key)
+          {
+              auto proxy = std::shared_ptr<XDeviceProxy> (hold (makeCompactDSP (key, definition.get())));
+              proxy->setUnconfirmed (true);
+              return proxy;
+          },
+          [] (XDeviceProxy& proxy) { proxy.setUnconfirmed (false); } },
+    };
 
-    // Its answer arrives as an update of its proxy, which is all the list hears of it.
-    dynamic_cast<XDravikDeviceID*> (silent->getDeviceIdentity())->XsetControlPort (19150);
-    manager->XproxyUpdatedHandler (silent.get());
-    dispatchPendingMessages();
-    manager->waitForListWrites();
-    EXPECT_TRUE (listFile().loadFileAsString().contains ("ID=\"31\""));
+    for (const auto& c : cases)
+    {
+        const auto key = (juce::uint64) (&c - cases) * 2 + 30;
+        auto answered = c.make (key);
+        auto silent = c.make (key + 1);
+        c.answer (*answered);
+        manager->XproxyAddedHandler (answered.get());
+        manager->XproxyAddedHandler (silent.get());
+        dispatchPendingMessages();
+        manager->waitForListWrites();
+
+        const auto text = listFile().loadFileAsString();
+        const auto idOf = [] (juce::uint64 k) { return "ID=\"" + juce::String (k) + "\""; };
+        EXPECT_TRUE (text.contains (idOf (key))) << c.name << "\n" << text;
+        EXPECT_FALSE (text.contains (idOf (key + 1))) << c.name << ": written before it answered";
+        EXPECT_NE (manager->findDevice (key + 1), nullptr) << c.name << ": no longer shown";
+
+        // Its answer arrives as an update of its proxy, which is all the list hears of it.
+        c.answer (*silent);
+        manager->XproxyUpdatedHandler (silent.get());
+        dispatchPendingMessages();
+        manager->waitForListWrites();
+        EXPECT_TRUE (listFile().loadFileAsString().contains (idOf (key + 1))) << c.name << ": not written once it answered";
+    }
 }
 
 TEST_F (PhysicalDevices, DevicesThatNameThemselvesWithMegabytesStillLeaveAListThatLoadsWithEveryPassword)

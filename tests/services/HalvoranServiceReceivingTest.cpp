@@ -145,7 +145,39 @@ TEST_F (HalvoranServiceReceiving, DeviceInformationThatNamesItsSenderIsPassedOn)
     EXPECT_EQ (deliver (device.deviceInfoFrame ("Stage left")), handled);
 
     const auto key = hex (deviceKey);
-    EXPECT_EQ (log.get(), std::vector<std::string> { "Info " + key + " online id " + key + " 'Stage left' 127.0.0.1" });
+    EXPECT_EQ (log.get(), (std::vector<std::string> { "Info " + key + " online id " + key + " 'Stage left' 127.0.0.1",
+                                                      "ConfirmationTurn " + key }));
+    EXPECT_TRUE (nothingReachedTheDeviceOverTcp()) << "tested without a listener asking";
+}
+
+TEST_F (HalvoranServiceReceiving, ADeviceWaitingToBeConfirmedIsTestedWhereItsInformationSaysAndReportedAgainOnceItAnswers)
+{
+    const auto key = hex (deviceKey);
+    const auto reported = "Info " + key + " online id " + key + " 'Stage left' 127.0.0.1";
+    constexpr juce::uint16 tcpTestCommand = 54;
+    deviceListener.wantsConfirmation = true;
+
+    // It answers its test: its information comes again, from the service's own thread.
+    EXPECT_EQ (deliver (device.deviceInfoFrame ("Stage left")), handled);
+    ASSERT_TRUE (log.waitForCount (3));
+    EXPECT_EQ (log.get(), (std::vector<std::string> { reported, "ConfirmationTurn " + key, reported }));
+
+    const auto frames = device.getTcpFrames();
+    ASSERT_EQ (frames.size(), 1u);
+    EXPECT_EQ ((frames[0][19] << 8) | frames[0][20], tcpTestCommand);
+
+    // A device that does not answer is reported once.
+    log.clear();
+    device.switchTcpOff();
+    EXPECT_EQ (deliver (device.deviceInfoFrame ("Stage left")), handled);
+    ASSERT_TRUE (waitUntil ([] { return service().getNumFirstContactsPending() == 0; }));
+    EXPECT_EQ (log.get(), (std::vector<std::string> { reported, "ConfirmationTurn " + key }));
+
+    // A listed device is not the listener's to confirm.
+    log.clear();
+    deviceListener.knownAddress = "127.0.0.1";
+    EXPECT_EQ (deliver (device.deviceInfoFrame ("Stage left")), handled);
+    EXPECT_EQ (log.get(), std::vector<std::string> { reported });
 }
 
 namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -75,6 +76,13 @@ namespace HalvoranServiceTest
             return knownAddress.isNotEmpty();
         }
 
+        /** Logs "ConfirmationTurn key" and answers wantsConfirmation. */
+        bool takeConfirmationTurn (juce::uint64 key) override
+        {
+            log.add (name + "ConfirmationTurn " + hex (key));
+            return wantsConfirmation;
+        }
+
         /** Kept apart from the log: a connection the device drops can be heard of at any tick. */
         void deviceConnectionDropped (const juce::String& ipText) override
         {
@@ -91,6 +99,9 @@ namespace HalvoranServiceTest
 
         /** Where the listener knows every device to be; empty: nowhere. */
         juce::String knownAddress;
+
+        /** Whether every device the listener does not know is due a TCP test. */
+        std::atomic<bool> wantsConfirmation { false };
 
     private:
         CallLog& log;

@@ -328,16 +328,28 @@ XFakeCompactDevice::Bytes XFakeCompactDevice::cpuFrame (juce::uint16 command, ju
 XFakeCompactDevice::Bytes XFakeCompactDevice::deviceInfoFrame (const DeviceInfo& info) const
 {
     auto bytes = cpuFrame (0x800E, 0, 0, 0, Bytes (1024, 0));
+    fillInformation (bytes, info);
+    return bytes;
+}
 
+XFakeCompactDevice::Bytes XFakeCompactDevice::informationOf (const DeviceInfo& info)
+{
+    Bytes payload { 0x80, 0x0E, 0, 0, 0, 0 };
+    payload.resize (payload.size() + 1024, 0);
+    auto bytes = frame (info.mac, broadcastID, 1, 0, payload);
+    fillInformation (bytes, info);
+    return bytes;
+}
+
+void XFakeCompactDevice::fillInformation (Bytes& bytes, const DeviceInfo& info)
+{
     putText (bytes, infoNameOffset, 32, info.name);
     putText (bytes, infoModelOffset, 32, info.model);
     putText (bytes, infoVersionOffset, 16, info.version);
     putText (bytes, infoPasswordOffset, 8, info.password);
     std::copy (info.mac.begin(), info.mac.end(), bytes.begin() + infoMacOffset);
     std::copy (info.ip.begin(), info.ip.end(), bytes.begin() + infoIpOffset);
-
     bytes[3] = checksum (bytes);
-    return bytes;
 }
 
 XFakeCompactDevice::Bytes XFakeCompactDevice::deviceInfoFrame (const std::string& name) const
@@ -484,12 +496,18 @@ juce::uint32 XFakeCompactDevice::valueOf (const Bytes& addressRecord)
 XFakeCompactDevice::Bytes XFakeCompactDevice::reply (const Bytes& request, juce::uint8 payloadType, juce::uint8 result,
                                                      const Bytes& payload) const
 {
+    return replyFrom (mac, request, payloadType, result, payload);
+}
+
+XFakeCompactDevice::Bytes XFakeCompactDevice::replyFrom (const Mac& source, const Bytes& request, juce::uint8 payloadType,
+                                                         juce::uint8 result, const Bytes& payload)
+{
     Mac destination {};
 
     if (request.size() >= 11)
         std::copy (request.begin() + 5, request.begin() + 11, destination.begin());
 
-    auto bytes = frame (mac, destination, payloadType, result, payload);
+    auto bytes = frame (source, destination, payloadType, result, payload);
     bytes[4] = portTypeTCP;
     bytes[3] = checksum (bytes);
     return bytes;
@@ -497,11 +515,16 @@ XFakeCompactDevice::Bytes XFakeCompactDevice::reply (const Bytes& request, juce:
 
 XFakeCompactDevice::Bytes XFakeCompactDevice::acknowledgement (const Bytes& request, juce::uint8 result) const
 {
+    return acknowledgementFrom (mac, request, result);
+}
+
+XFakeCompactDevice::Bytes XFakeCompactDevice::acknowledgementFrom (const Mac& source, const Bytes& request, juce::uint8 result)
+{
     Bytes payload;
     putUInt16 (payload, (juce::uint16) (getUInt16 (request, 19) | 0x8000));
     putUInt16 (payload, 0);
     putUInt16 (payload, 0);
-    return reply (request, 1, result, payload);
+    return replyFrom (source, request, 1, result, payload);
 }
 
 juce::uint8 XFakeCompactDevice::nextResultCode()

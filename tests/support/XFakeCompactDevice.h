@@ -102,6 +102,9 @@ public:
     /** This device's own information: its MAC, the name given, 127.0.0.1. */
     Bytes deviceInfoFrame (const std::string& name) const;
 
+    /** A device-information frame sent by the device it describes (info.mac). */
+    static Bytes informationOf (const DeviceInfo& info);
+
     /** A 14-byte address record; moduleID goes out as given (bit 15 is the write flag). */
     static Bytes addressRecord (const std::string& name, juce::uint8 moduleType, juce::uint16 moduleID,
                                 juce::uint8 channel, juce::uint8 aux, juce::uint8 parameter);
@@ -166,6 +169,11 @@ public:
     /** The standard answer to a CPU or PC-data request: its command + 0x8000, preset 0, sequence 0. */
     Bytes acknowledgement (const Bytes& request, juce::uint8 result) const;
 
+    /** reply and acknowledgement as the device with the MAC sends them. */
+    static Bytes replyFrom (const Mac& source, const Bytes& request, juce::uint8 payloadType, juce::uint8 result,
+                            const Bytes& payload);
+    static Bytes acknowledgementFrom (const Mac& source, const Bytes& request, juce::uint8 result);
+
     /** The value the standard answers give a DSP record: its module ID (write
         flag cleared) times 256 plus its parameter byte. */
     static juce::uint32 valueOf (const Bytes& addressRecord);
@@ -186,6 +194,9 @@ private:
     class TcpSide;
 
     void run() override;
+
+    /** Writes the fields into a device-information frame and its checksum. */
+    static void fillInformation (Bytes& bytes, const DeviceInfo& info);
 
     /** What the device sends back to a TCP frame; empty for silence. */
     Bytes answerTo (const Bytes& frame);

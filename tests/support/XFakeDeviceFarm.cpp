@@ -28,8 +28,13 @@ namespace
     constexpr int eventsPerWait = 256;
     constexpr unsigned phaseSeed = 1009;
 
+    // The TCP test a compact device answers; it refuses every other request.
+    constexpr juce::uint16 tcpTestCommand = 54;
+    constexpr juce::uint8 refusedResult = 1;
+    constexpr size_t shortestCompactFrame = 20;
+
     // What an epoll event stands for: the high half of its data says the kind, the low half the index.
-    enum class Source : juce::uint64 { compactSocket = 0, rackListener = 1, connection = 2 };
+    enum class Source : juce::uint64 { compactSocket = 0, rackListener = 1, connection = 2, compactListener = 3 };
 
     juce::uint64 tag (Source source, size_t index)
     {
@@ -78,10 +83,21 @@ namespace
         putText (bytes, XFakeCompactDevice::infoNameOffset, 32, "Compact " + juce::String (index));
         putText (bytes, XFakeCompactDevice::infoModelOffset, 32, model);
         std::copy (mac.begin(), mac.end(), bytes.begin() + XFakeCompactDevice::infoMacOffset);
-        const juce::uint8 ip[] = { 127, 1, (juce::uint8) (index >> 8), (juce::uint8) index };
+        const juce::uint8 ip[] = { 127, 1, (juce::uint8) ((index >> 8) & 0xFF), (juce::uint8) index };
         std::copy (ip, ip + 4, bytes.begin() + XFakeCompactDevice::infoIpOffset);
         bytes[3] = XFakeCompactDevice::checksum (bytes);
         return bytes;
+    }
+
+    /** The device's answer to a frame of its TCP port: the TCP test
+        acknowledged, anything else refused. */
+    Bytes compactAnswer (int index, const Bytes& request)
+    {
+        const bool cpu = request.size() > 20 && request[17] == 1;
+        const auto command = (juce::uint16) ((request[19] << 8) | request[20]);
+        const auto result = cpu && command == tcpTestCommand ? (juce::uint8) 0 : refusedResult;
+        return cpu ? XFakeCompactDevice::acknowledgementFrom (compactMac (index), request, result)
+                   : XFakeCompactDevice::replyFrom (compactMac (index), request, request[17], result, {});
     }
 
     bool isCompactInformationRequest (const juce::uint8* frame, ssize_t size)
@@ -99,10 +115,19 @@ struct XFakeDeviceFarm::RackDevice
     Bytes heartbeat, information;
 };
 
+struct XFakeDeviceFarm::CompactDevice
+{
+    int index = 0;
+    int listener = -1;
+    int udp = -1;
+    Bytes information;
+};
+
 struct XFakeDeviceFarm::Connection
 {
     int handle = -1;
-    const RackDevice* device = nullptr;
+    const RackDevice* device = nullptr;         // one of the two
+    const CompactDevice* compact = nullptr;
     Bytes pending;
 };
 
@@ -150,7 +175,24 @@ XFakeDeviceFarm::XFakeDeviceFarm (int rackCount, int compactCount, const juce::S
     }
 
     for (int i = 0; i < compactCount; ++i)
-        compactInformation.push_back (compactInformationFrame (i, models.compact));
+    {
+        // Every compact device listens on the one TCP port, each at its own address.
+        auto compact = std::make_unique<CompactDevice>();
+        const auto address = compactAddress (i);
+        compact->index = i;
+        compact->listener = openBound (SOCK_STREAM, address, compactTcpPort);
+        compact->udp = openBound (SOCK_DGRAM, address);
+        compact->information = compactInformationFrame (i, models.compact);
+
+        if (compact->listener < 0 || compact->udp < 0 || ::listen (compact->listener, 16) != 0
+             || ! watch (compact->listener, tag (Source::compactListener, (size_t) i)))
+            ready = false;
+
+        if (compactTcpPort == 0 && compact->listener >= 0)
+            compactTcpPort = boundPort (compact->listener);
+
+        compacts.push_back (std::move (compact));
+    }
 
     answering.assign ((size_t) compactCount, false);
 
@@ -180,6 +222,15 @@ XFakeDeviceFarm::~XFakeDeviceFarm()
 
         if (rack->udp >= 0)
             ::close (rack->udp);
+    }
+
+    for (auto& compact : compacts)
+    {
+        if (compact->listener >= 0)
+            ::close (compact->listener);
+
+        if (compact->udp >= 0)
+            ::close (compact->udp);
     }
 
     if (udpSocket >= 0)
@@ -212,6 +263,11 @@ juce::String XFakeDeviceFarm::rackMacText (int index)
 juce::String XFakeDeviceFarm::rackAddress (int index)
 {
     return "127.2." + juce::String ((index >> 8) & 0xFF) + "." + juce::String (index & 0xFF);
+}
+
+juce::String XFakeDeviceFarm::compactAddress (int index)
+{
+    return "127.1." + juce::String ((index >> 8) & 0xFF) + "." + juce::String (index & 0xFF);
 }
 
 void XFakeDeviceFarm::start (int rackPort, int compactServicePortToUse, int periodMilliseconds)
@@ -259,8 +315,9 @@ void XFakeDeviceFarm::run()
 
             switch ((Source) (data >> 32))
             {
-                case Source::compactSocket:  answerCompactRequests(); break;
-                case Source::rackListener:   acceptFrom (*racks[index]); break;
+                case Source::compactSocket:    answerCompactRequests(); break;
+                case Source::rackListener:     accept (racks[index]->listener, racks[index].get(), nullptr); break;
+                case Source::compactListener:  accept (compacts[index]->listener, nullptr, compacts[index].get()); break;
                 case Source::connection:
                     if (index < connections.size() && connections[index] != nullptr)
                         serveConnection (*connections[index]);
@@ -290,7 +347,7 @@ void XFakeDeviceFarm::beat (double time)
         {
             std::mt19937 random (phaseSeed);
             std::uniform_real_distribution<double> phase (0.0, (double) beatPeriod);
-            const int devices = (int) (racks.size() + compactInformation.size());
+            const int devices = (int) (racks.size() + compacts.size());
 
             for (int device = 0; device < devices; ++device)
                 beats.push_back ({ time + phase (random), device });
@@ -325,7 +382,8 @@ void XFakeDeviceFarm::sendBeat (int device)
     }
     else
     {
-        sendTo (udpSocket, compactServicePortNow, compactCpuFrame (device - (int) racks.size(), 0x8000, 0));
+        const auto index = device - (int) racks.size();
+        sendTo (compacts[(size_t) index]->udp, compactServicePortNow, compactCpuFrame (index, 0x8000, 0));
     }
 }
 
@@ -365,7 +423,7 @@ void XFakeDeviceFarm::answerCompactRequests()
             nextAnswerAt = now();
         }
 
-        for (size_t device = 0; device < compactInformation.size(); ++device)
+        for (size_t device = 0; device < compacts.size(); ++device)
         {
             if (! answering[device])
             {
@@ -389,24 +447,25 @@ void XFakeDeviceFarm::sendDueAnswers (double time)
     {
         const auto device = (size_t) answersDue[nextAnswer++];
         answering[device] = false;
-        sendTo (udpSocket, servicePort, compactInformation[device]);
+        sendTo (compacts[device]->udp, servicePort, compacts[device]->information);
         nextAnswerAt += answerSpacingMilliseconds;
     }
 }
 
 //==============================================================================
-void XFakeDeviceFarm::acceptFrom (RackDevice& rack)
+void XFakeDeviceFarm::accept (int listener, const RackDevice* rack, const CompactDevice* compact)
 {
     for (;;)
     {
-        const int accepted = ::accept4 (rack.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int accepted = ::accept4 (listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
 
         if (accepted < 0)
             return;
 
         auto connection = std::make_unique<Connection>();
         connection->handle = accepted;
-        connection->device = &rack;
+        connection->device = rack;
+        connection->compact = compact;
 
         // A slot of a closed connection is used again: the indexes stay put.
         auto slot = std::find (connections.begin(), connections.end(), nullptr);
@@ -453,6 +512,49 @@ void XFakeDeviceFarm::serveConnection (Connection& connection)
 
     connection.pending.insert (connection.pending.end(), buffer, buffer + got);
 
+    if (connection.compact != nullptr)
+        answerCompactFrames (connection);
+    else
+        answerRackFrames (connection);
+}
+
+void XFakeDeviceFarm::answerCompactFrames (Connection& connection)
+{
+    auto& pending = connection.pending;
+
+    for (;;)
+    {
+        // A frame starts with 0x04 and runs for its length field plus the start and end bytes.
+        const auto start = std::find (pending.begin(), pending.end(), (juce::uint8) 0x04);
+        pending.erase (pending.begin(), start);
+
+        // An extended frame's length is a 32-bit field further on.
+        const bool extended = pending.size() >= 3 && pending[1] == 0xFF && pending[2] == 0xFF;
+
+        if (pending.size() < (extended ? 25u : 3u))
+            return;
+
+        const auto total = XFakeCompactDevice::frameLengthOf (pending) + 2;
+
+        if (total < shortestCompactFrame)
+        {
+            pending.erase (pending.begin());
+            continue;
+        }
+
+        if (pending.size() < total)
+            return;
+
+        const Bytes frame (pending.begin(), pending.begin() + (std::ptrdiff_t) total);
+        pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) total);
+
+        const auto answer = compactAnswer (connection.compact->index, frame);
+        ::send (connection.handle, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
+}
+
+void XFakeDeviceFarm::answerRackFrames (Connection& connection)
+{
     for (;;)
     {
         const auto start = std::find (connection.pending.begin(), connection.pending.end(), escapeByte);

@@ -27,12 +27,17 @@ struct XFakeDeviceModels
     that address; it answers "DevInfo" with its information (addressed to the
     computer's MAC given, the rack model, name "Rack <n>") and "KeepAlive"
     with a keep-alive, takes subscriptions silently and refuses everything
-    else with an "Error". Compact devices (MACs 02-DC-00-00-hh-ll): one UDP
-    socket stands for all of them; every device-information request that
-    reaches it is answered by every compact device (a device already due to
-    answer answers once), one answer every 300 microseconds (the compact
-    model, name "Compact <n>", address 127.1.<n / 256>.<n % 256>; nothing
-    listens there).
+    else with an "Error". Compact devices (MACs 02-DC-00-00-hh-ll, address
+    compactAddress): each sends its heartbeats and information from that
+    address and listens there on one TCP port shared by all of them (the
+    compact devices' TCP port, getCompactTcpPort), answering the TCP test
+    (command 54) with an acknowledgement from its MAC, as real devices do,
+    and refusing every other request with an error result at once. One UDP
+    socket on 127.0.0.1 stands for the wire they share: every
+    device-information request that reaches it is answered by every compact
+    device (a device already due to answer answers once), one answer every
+    300 microseconds (the compact model, name "Compact <n>", its own
+    address).
 
     Once start is called, every device sends a heartbeat each period, rack
     heartbeats to the rack service's port, compact ones to the compact
@@ -61,6 +66,9 @@ public:
     /** The UDP port where the compact devices hear the compact service. */
     int getCompactPort() const noexcept             { return compactPort; }
 
+    /** The TCP port every compact device listens on at its address; 0 without compact devices. */
+    int getCompactTcpPort() const noexcept          { return compactTcpPort; }
+
     /** The control port of the rack device of the index, at its address. */
     int getRackPort (int index) const;
 
@@ -80,8 +88,12 @@ public:
     /** Where the rack device of the index lives: 127.2.<n / 256>.<n % 256>. */
     static juce::String rackAddress (int index);
 
+    /** Where the compact device of the index lives: 127.1.<n / 256>.<n % 256>. */
+    static juce::String compactAddress (int index);
+
 private:
     struct RackDevice;
+    struct CompactDevice;
     struct Connection;
 
     /** One device's next heartbeat: the time and who sends it (racks first, then compacts). */
@@ -96,17 +108,19 @@ private:
     void sendBeat (int device);
     void answerCompactRequests();
     void sendDueAnswers (double now);
-    void acceptFrom (RackDevice& rack);
+    void accept (int listener, const RackDevice* rack, const CompactDevice* compact);
     void serveConnection (Connection& connection);
+    void answerRackFrames (Connection& connection);
+    void answerCompactFrames (Connection& connection);
     void closeConnection (Connection& connection);
     int waitMilliseconds (double now) const;
 
     const juce::String computerMac;
     std::vector<std::unique_ptr<RackDevice>> racks;
+    std::vector<std::unique_ptr<CompactDevice>> compacts;
     std::vector<std::unique_ptr<Connection>> connections;
-    std::vector<Bytes> compactInformation;
     int udpSocket = -1;
-    int compactPort = 0;
+    int compactPort = 0, compactTcpPort = 0;
     int waitHandle = -1;
     bool ready = false;
 

@@ -27,7 +27,7 @@ XFakeDeviceFarmProcess::XFakeDeviceFarmProcess (const std::string& program, int 
         return;
 
     std::istringstream ports (line->substr (ready.size()));
-    ports >> compactPort;
+    ports >> compactPort >> compactTcpPort;
 
     for (int port = 0; ports >> port;)
         rackPorts.push_back (port);

@@ -32,6 +32,9 @@ public:
     /** The UDP port where the compact devices hear the compact service. */
     int getCompactPort() const noexcept             { return compactPort; }
 
+    /** The TCP port every compact device listens on at its address; 0 without compact devices. */
+    int getCompactTcpPort() const noexcept          { return compactTcpPort; }
+
     /** The control port of the rack device of the index, at its address; 0 when not ready. */
     int getRackPort (int index) const;
 
@@ -45,6 +48,6 @@ private:
     bool command (const std::string& line);
 
     std::unique_ptr<XCommandSession> session;
-    int compactPort = 0;
+    int compactPort = 0, compactTcpPort = 0;
     std::vector<int> rackPorts;
 };

@@ -5,7 +5,7 @@
 // fake_device_farm <racks> <compacts> <computer MAC> <rack service port>
 //                  <compact service port> <heartbeat period ms> [<rack model> <compact model>]
 //
-// Prints "ready <compact device port> <control port of rack 0> ..." once
+// Prints "ready <compact device port> <compact devices' TCP port> <control port of rack 0> ..." once
 // every socket is bound (else "unready" and ends), then reads commands, one a line: "start" starts the
 // heartbeats, "quiet" stops them; each is answered with "ok". It ends at the
 // end of its input, so it also ends when the process that started it dies.
@@ -41,7 +41,7 @@ int main (int argc, char** argv)
 
     const int rackServicePort = std::atoi (argv[4]), compactServicePort = std::atoi (argv[5]);
     const int period = std::atoi (argv[6]);
-    std::cout << "ready " << farm.getCompactPort();
+    std::cout << "ready " << farm.getCompactPort() << " " << farm.getCompactTcpPort();
 
     for (int rack = 0; rack < std::atoi (argv[1]); ++rack)
         std::cout << " " << farm.getRackPort (rack);

@@ -27,7 +27,7 @@
     their own making to the rack service, each naming a peer of its own that
     never answers as a device would: what the load tests and benchmarks meet
     the services with. Every host and peer stops with the object that made it;
-    the hosts send for two minutes at most.
+    the hosts send for two minutes unless told otherwise.
 */
 namespace XForgingHosts
 {
@@ -35,13 +35,15 @@ namespace XForgingHosts
         loopback address, each of its host's kind: a trickling peer accepts and
         answers whatever it is sent with one byte a second (an ESC, then
         letters), never a whole frame; a silent one accepts and never answers;
-        at a closed one nobody listens, so every connect is refused; at a
+        a hanging-up one accepts and closes the connection at once; at a
+        closed one nobody listens, so every connect is refused; at a
         dropping one every connection attempt is dropped unanswered, as at an
-        address routed to no host (XUnacceptingTcpPort). */
+        address routed to no host (XUnacceptingTcpPort). The connections the
+        listening kinds took are counted. */
     class ForgedPeers
     {
     public:
-        enum class Kind { trickling, silent, closed, dropping };
+        enum class Kind { trickling, silent, hangingUp, closed, dropping };
 
         static const char* nameOf (Kind kind)
         {
@@ -49,6 +51,7 @@ namespace XForgingHosts
             {
                 case Kind::trickling:   return "trickling";
                 case Kind::silent:      return "silent";
+                case Kind::hangingUp:   return "hanging_up";
                 case Kind::closed:      return "closed";
                 case Kind::dropping:    return "dropping";
             }
@@ -117,6 +120,9 @@ namespace XForgingHosts
         bool isReady() const noexcept                  { return thread.joinable(); }
         int getPort (int index) const                  { return ports[(size_t) index]; }
 
+        /** The connections the peers have taken so far. */
+        int getAccepted() const noexcept               { return accepted.load(); }
+
     private:
         struct Listener
         {
@@ -155,9 +161,20 @@ namespace XForgingHosts
                 ::poll (polled.data(), (nfds_t) polled.size(), 20);
 
                 for (size_t i = 0; i < numListening; ++i)
-                    if ((polled[i].revents & POLLIN) != 0)
-                        for (int handle; (handle = ::accept (listening[i]->handle, nullptr, nullptr)) >= 0;)
+                {
+                    if ((polled[i].revents & POLLIN) == 0)
+                        continue;
+
+                    for (int handle; (handle = ::accept (listening[i]->handle, nullptr, nullptr)) >= 0;)
+                    {
+                        ++accepted;
+
+                        if (listening[i]->kind == Kind::hangingUp)
+                            ::close (handle);
+                        else
                             connections.push_back ({ handle, listening[i]->kind });
+                    }
+                }
 
                 // A request is read; end of stream: the requester gave up.
                 for (size_t i = numListening; i < polled.size(); ++i)
@@ -200,18 +217,33 @@ namespace XForgingHosts
         std::vector<int> ports;
         std::vector<std::unique_ptr<XUnacceptingTcpPort>> unaccepting;
         std::vector<Connection> connections;
+        std::atomic<int> accepted { 0 };
         std::atomic<bool> stopping { false };
         std::thread thread;
     };
 
-    /** A forged heartbeat of a new device: its MAC made from the two numbers,
-        addressed to every computer, its device at the endpoint. */
-    inline std::vector<juce::uint8> forgedHeartbeat (int host, int round, const juce::String& ipText, int port)
+    /** The MAC of the new device a forging host names in a round. */
+    inline juce::String forgedMacText (int host, int round)
     {
         const auto mac = "02-AB-00-" + juce::String::toHexString ((round >> 8) & 0xFF).paddedLeft ('0', 2)
                          + "-" + juce::String::toHexString (round & 0xFF).paddedLeft ('0', 2)
                          + "-" + juce::String::toHexString (host & 0xFF).paddedLeft ('0', 2);
-        return XFakeRackDevice::textFrame ("HeartBeat", XFakeRackDevice::heartBeatSegments (mac.toUpperCase(), ipText, port));
+        return mac.toUpperCase();
+    }
+
+    /** A forged heartbeat of a new device: its MAC made from the two numbers,
+        addressed to every computer, its device at the endpoint; of the model
+        given, or of the fake rack's own when none is. */
+    inline std::vector<juce::uint8> forgedHeartbeat (int host, int round, const juce::String& ipText, int port,
+                                                     const juce::String& model = {})
+    {
+        auto segments = XFakeRackDevice::heartBeatSegments (forgedMacText (host, round), ipText, port);
+
+        for (auto& segment : segments)
+            if (segment.first == "/Dev/Model" && model.isNotEmpty())
+                segment.second = model;
+
+        return XFakeRackDevice::textFrame ("HeartBeat", segments);
     }
 
     /** Hosts that send rack heartbeats of their own making, each from a
@@ -226,13 +258,15 @@ namespace XForgingHosts
         std::function<std::vector<juce::uint8> (int host, int round, const juce::String& ipText, int port)> heartbeat;
 
         bool oneDeviceEach = false;     // for the measurements' names
+        int seconds = 120;              // how long the hosts send
     };
 
     /** Each forging host a new device a second, as the forgers of the
         reports did, the hosts' peers of the kinds in turn. */
     inline Forging newDevicesFrom (int forgers, std::initializer_list<ForgedPeers::Kind> kinds)
     {
-        Forging forging { {}, {}, 1, forgedHeartbeat };
+        Forging forging { {}, {}, 1, [] (int host, int round, const juce::String& ipText, int port)
+                                     { return forgedHeartbeat (host, round, ipText, port); } };
         const std::vector<ForgedPeers::Kind> inTurn (kinds);
 
         for (int host = 0; host < forgers; ++host)
@@ -352,7 +386,7 @@ namespace XForgingHosts
         {
             const int period = 1000 / forging.beatsPerSecond;
 
-            for (int round = 0; ! stopping && round < 120 * forging.beatsPerSecond; ++round)
+            for (int round = 0; ! stopping && round < forging.seconds * forging.beatsPerSecond; ++round)
             {
                 for (int host = 0; host < forging.hosts.size(); ++host)
                 {
