@@ -5,6 +5,7 @@
 #include "dante/XDanteBrowseProcessor.h"
 #include "dante/XDanteClasses.h"
 #include "dante/XDanteProcessDeviceList.h"
+#include "foundation/XAddressConversions.h"
 #include "foundation/XSystemSettings.h"
 #include "foundation/XXmlFileHeader.h"
 #include "identity/XHalvoranDeviceID.h"
@@ -78,6 +79,19 @@ namespace ApplicationOnLoopback
         juce::StringArray previousAddresses;
         bool loaded = false;
     };
+
+    //==============================================================================
+    /** Makes the record the computer's own identity on loopback, as the services announce it. */
+    inline void setComputerIdentity (XHalvoranDeviceID& identity, const char* macText)
+    {
+        juce::uint8 mac[6] {};
+        XUtility::XparseMACAddress (macText, mac);
+        const juce::uint8 loopbackIp[4] = { 127, 0, 0, 1 };
+        identity.XsetMACAddress (mac);
+        identity.XsetID (XUtility::XmacBytesToValue (mac));
+        identity.XsetIPAddress (loopbackIp);
+        identity.XsetName ("Harborline PC");
+    }
 
     //==============================================================================
     /** The application's start-up and shut-down of the services, the proxy

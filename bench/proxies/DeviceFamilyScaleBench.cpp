@@ -243,13 +243,7 @@ namespace
                 return HarborlineBench::failBenchmark (state, "cannot load the device definitions");
 
             XHalvoranDeviceID identity;
-            juce::uint8 mac[6] {};
-            XUtility::XparseMACAddress (ownMac, mac);
-            const juce::uint8 loopbackIp[4] = { 127, 0, 0, 1 };
-            identity.XsetMACAddress (mac);
-            identity.XsetID (XUtility::XmacBytesToValue (mac));
-            identity.XsetIPAddress (loopbackIp);
-            identity.XsetName ("Harborline PC");
+            setComputerIdentity (identity, ownMac);
 
             const int threadsBefore = threadCount();
             XFakeDeviceFarm farm (racks ? devices : 0, racks ? 0 : devices, ownMac,

@@ -132,13 +132,7 @@ namespace
             return -1.0;
 
         XHalvoranDeviceID identity;
-        juce::uint8 mac[6] {};
-        XUtility::XparseMACAddress (ownMac, mac);
-        const juce::uint8 loopbackIp[4] = { 127, 0, 0, 1 };
-        identity.XsetMACAddress (mac);
-        identity.XsetID (XUtility::XmacBytesToValue (mac));
-        identity.XsetIPAddress (loopbackIp);
-        identity.XsetName ("Harborline PC");
+        setComputerIdentity (identity, ownMac);
 
         XFakeDeviceFarm farm (racks, 0, ownMac);
         const auto ports = XFreePort::pickFreeUdpPorts (5);

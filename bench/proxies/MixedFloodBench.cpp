@@ -166,13 +166,7 @@ namespace
             return figures;
 
         XHalvoranDeviceID identity;
-        juce::uint8 mac[6] {};
-        XUtility::XparseMACAddress (ownMac, mac);
-        const juce::uint8 loopbackIp[4] = { 127, 0, 0, 1 };
-        identity.XsetMACAddress (mac);
-        identity.XsetID (XUtility::XmacBytesToValue (mac));
-        identity.XsetIPAddress (loopbackIp);
-        identity.XsetName ("Harborline PC");
+        setComputerIdentity (identity, ownMac);
 
         const auto ports = XFreePort::pickFreeUdpPorts (7);
         const auto tcpPort = XFreePort::pickFreeTcpPort();

@@ -259,6 +259,21 @@ namespace
             settings.serialBridgePort = farm.getCompactPort();
         }
 
+        /** Fake device hosts of the family that speak to the services. */
+        XDeviceHosts::Setup hostSetup (XDeviceHosts::Family family) const
+        {
+            using Family = XDeviceHosts::Family;
+            XDeviceHosts::Setup setup;
+            setup.family = family;
+            setup.servicePort = family == Family::compact ? settings.compactServicePort : settings.rackServiceLocalPort;
+            setup.deviceUdpPort = settings.compactDevicePort;
+            setup.deviceTcpPort = settings.compactDeviceTcpPort;
+            setup.computerMac = ownMac;
+            setup.model = family == Family::compact ? XFakeDeviceModels().compact : XFakeDeviceModels().rack;
+            setup.periodMilliseconds = heartbeatPeriodMilliseconds;
+            return setup;
+        }
+
         /** The application's start-up of the services and managers. */
         void startEverything()
         {
@@ -864,21 +879,8 @@ void ServiceLoad::expectDevicesKeptWhileHostsClaimThem (ClaimsMet met, int claim
     ASSERT_GT (settings.compactDevicePort, 0);
     ASSERT_GT (settings.compactDeviceTcpPort, 0);
 
-    const auto setupOf = [this] (Family family)
-    {
-        XDeviceHosts::Setup setup;
-        setup.family = family;
-        setup.servicePort = family == Family::compact ? settings.compactServicePort : settings.rackServiceLocalPort;
-        setup.deviceUdpPort = settings.compactDevicePort;
-        setup.deviceTcpPort = settings.compactDeviceTcpPort;
-        setup.computerMac = ownMac;
-        setup.model = family == Family::compact ? XFakeDeviceModels().compact : XFakeDeviceModels().rack;
-        setup.periodMilliseconds = heartbeatPeriodMilliseconds;
-        return setup;
-    };
-
-    ClaimedDevice compact (setupOf (Family::compact), 0x02DD01000001ULL, "127.0.11.1", "127.12.", claimants);
-    ClaimedDevice rack (setupOf (Family::rack), 0x02DE01000001ULL, "127.0.11.2", "127.14.", claimants);
+    ClaimedDevice compact (hostSetup (Family::compact), 0x02DD01000001ULL, "127.0.11.1", "127.12.", claimants);
+    ClaimedDevice rack (hostSetup (Family::rack), 0x02DE01000001ULL, "127.0.11.2", "127.14.", claimants);
     const std::array<ClaimedDevice*, 2> devices { &compact, &rack };
     const auto wait = [this] (int milliseconds) { runMessageLoop (milliseconds); };
 
@@ -1328,21 +1330,8 @@ TEST_F (ServiceLoad, AMixedFloodKeepsForgedDevicesBoundedUnlistedAndQuietWhileGe
 
     ASSERT_TRUE (filled) << "the flood did not take every place";
 
-    const auto setupOf = [this] (Family family)
-    {
-        XDeviceHosts::Setup setup;
-        setup.family = family;
-        setup.servicePort = family == Family::compact ? settings.compactServicePort : settings.rackServiceLocalPort;
-        setup.deviceUdpPort = settings.compactDevicePort;
-        setup.deviceTcpPort = settings.compactDeviceTcpPort;
-        setup.computerMac = ownMac;
-        setup.model = family == Family::compact ? XFakeDeviceModels().compact : XFakeDeviceModels().rack;
-        setup.periodMilliseconds = heartbeatPeriodMilliseconds;
-        return setup;
-    };
-
-    XDeviceHosts genuineCompact (setupOf (Family::compact), { { "127.0.16.1", compactKey, true, false } });
-    XDeviceHosts genuineRack (setupOf (Family::rack), { { "127.0.16.2", rackKey, true, false } });
+    XDeviceHosts genuineCompact (hostSetup (Family::compact), { { "127.0.16.1", compactKey, true, false } });
+    XDeviceHosts genuineRack (hostSetup (Family::rack), { { "127.0.16.2", rackKey, true, false } });
     ASSERT_TRUE (genuineCompact.isReady() && genuineRack.isReady());
 
     const auto isListedOnline = [] (juce::uint64 key)
