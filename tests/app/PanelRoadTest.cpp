@@ -363,6 +363,14 @@ TEST_F (PanelRoad, TheEqualizerFilterAndVCAPanelsWorkOnlineOnTheNetlistsValuesAn
         bandwidthThumb = findSliderThumb (window, leftTrack.getStart(), leftTrack.getEnd(), bandwidthRow);
         return frequencyThumb > 0 && bandwidthThumb > 0;
     })) << "no equaliser panel in design: see " << saveWindowPicture (display, window, "no-design-equaliser");
+
+    // A panel opened again may be drawn with the values it had before the design's reach it.
+    waitFor ([&]
+    {
+        frequencyThumb = findSliderThumb (window, leftTrack.getStart(), leftTrack.getEnd(), upperRow + rowPitch);
+        bandwidthThumb = findSliderThumb (window, leftTrack.getStart(), leftTrack.getEnd(), bandwidthRow);
+        return frequencyThumb > 0 && bandwidthThumb - frequencyThumb >= 4;
+    }, 5000);
     EXPECT_GE (bandwidthThumb - frequencyThumb, 4)
         << "the bandwidth does not show 1.00 Oct: see " << saveWindowPicture (display, window, "design-equaliser");
 
