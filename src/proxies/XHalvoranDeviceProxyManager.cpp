@@ -71,6 +71,12 @@ int XHalvoranDeviceProxyManager::getMissedInformationCount (juce::uint64 key) co
     return found != missedInfoCounts.end() ? found->second : 0;
 }
 
+size_t XHalvoranDeviceProxyManager::getNumCountedKeys() const
+{
+    const juce::ScopedLock sl (lock);
+    return missedInfoCounts.size();
+}
+
 bool XHalvoranDeviceProxyManager::takeInformationRequestTurn()
 {
     // Every device answers each broadcast with about a kilobyte: devices
@@ -121,6 +127,10 @@ void XHalvoranDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 key, ju
 
     {
         const juce::ScopedLock sl (lock);
+
+        if (missedInfoCounts.size() >= maximumCountedKeys && missedInfoCounts.count (key) == 0)
+            missedInfoCounts.clear();
+
         count = ++missedInfoCounts[key];
     }
 

@@ -45,6 +45,12 @@ public:
     /** The devices' heartbeat period: the information request, a broadcast, goes out at most this often. */
     static constexpr juce::int64 informationRequestSpacingMilliseconds = 1000;
 
+    /** Keys whose missed information is counted at most. Anyone can send
+        heartbeats naming new keys without end: a new key beyond this many
+        empties the counts, which only starts every count again at one (the
+        requests stay spaced by the period). */
+    static constexpr size_t maximumCountedKeys = 4096;
+
     /** The instance, created on first use. Any thread. */
     static XHalvoranDeviceProxyManager* XgetInstance();
 
@@ -112,6 +118,9 @@ public:
     //==============================================================================
     /** Heartbeats counted for the key since it last had a usable proxy. */
     int getMissedInformationCount (juce::uint64 key) const;
+
+    /** The keys whose missed information is counted now (at most maximumCountedKeys). */
+    size_t getNumCountedKeys() const;
 
 private:
     XHalvoranDeviceProxyManager();

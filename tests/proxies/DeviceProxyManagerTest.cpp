@@ -1298,6 +1298,36 @@ TEST_F (ProxyManagers, ManyNewCompactDevicesShareOneInformationRequestPerHeartbe
     EXPECT_EQ (countContaining (log, "XsendDeviceInfoRequest"), 3);
 }
 
+TEST_F (ProxyManagers, CompactKeysHeardWithoutEndAreCountedBoundedAndStillBringRequests)
+{
+    const XLogCapture log (4);
+    juce::int64 clock = 1700000000000;
+    compact().setMillisecondClock ([&clock] { return clock; });
+    const auto maximum = XHalvoranDeviceProxyManager::maximumCountedKeys;
+    const auto keyNumber = [] (size_t n) { return 0x001DC2000000ULL + n; };
+
+    // Keys that nobody sends twice, as a forger makes them.
+    for (size_t n = 0; n < maximum; ++n, ++clock)
+        compact().XDeviceHeartBeatReceived (keyNumber (n), 0);
+
+    ASSERT_EQ (compact().getNumCountedKeys(), maximum);
+
+    // A key counted already goes on counting at the bound.
+    compact().XDeviceHeartBeatReceived (keyNumber (7), 0);
+    EXPECT_EQ (compact().getMissedInformationCount (keyNumber (7)), 2);
+    EXPECT_EQ (compact().getNumCountedKeys(), maximum);
+
+    // A new one beyond it starts the counts again.
+    clock += XHalvoranDeviceProxyManager::informationRequestSpacingMilliseconds;
+    const auto requestsBefore = countContaining (log, "XsendDeviceInfoRequest");
+    compact().XDeviceHeartBeatReceived (keyNumber (maximum), 0);
+    EXPECT_EQ (compact().getNumCountedKeys(), 1u);
+    EXPECT_EQ (compact().getMissedInformationCount (keyNumber (maximum)), 1);
+    EXPECT_EQ (compact().getMissedInformationCount (keyNumber (7)), 0);
+    EXPECT_EQ (countContaining (log, "XsendDeviceInfoRequest"), requestsBefore + 1)
+        << "the requests that bring real devices' information still go, once per period";
+}
+
 TEST_F (ProxyManagers, ACompactHeartbeatWantingInformationOfAnOfflineProxyCountsAsMissed)
 {
     reportCompact (keyA, "Wall", compactOne, false);
