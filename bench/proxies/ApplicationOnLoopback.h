@@ -16,8 +16,11 @@
 #include "services/ServiceLifecycle.h"
 #include "transport/compact/XHalvoranMessage.h"
 
+#include "LoopbackServiceSetup.h"
+
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <memory>
 
 namespace juce
@@ -84,13 +87,9 @@ namespace ApplicationOnLoopback
     /** Makes the record the computer's own identity on loopback, as the services announce it. */
     inline void setComputerIdentity (XHalvoranDeviceID& identity, const char* macText)
     {
-        juce::uint8 mac[6] {};
-        XUtility::XparseMACAddress (macText, mac);
-        const juce::uint8 loopbackIp[4] = { 127, 0, 0, 1 };
-        identity.XsetMACAddress (mac);
-        identity.XsetID (XUtility::XmacBytesToValue (mac));
-        identity.XsetIPAddress (loopbackIp);
-        identity.XsetName ("Harborline PC");
+        std::array<juce::uint8, 6> mac {};
+        XUtility::XparseMACAddress (macText, mac.data());
+        LoopbackServiceSetup::setOwnIdentity (identity, mac);
     }
 
     //==============================================================================

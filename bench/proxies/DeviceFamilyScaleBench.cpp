@@ -37,7 +37,6 @@
 #include "transport/SocketPoller.h"
 
 #include "XFakeDeviceFarm.h"
-#include "XFreePort.h"
 
 #include <juce_events/juce_events.h>
 
@@ -252,20 +251,11 @@ namespace
             if (! farm.isReady())
                 return HarborlineBench::failBenchmark (state, "cannot open the devices' loopback sockets");
 
-            // Distinct ports: the system may hand out one free port twice in a row,
-            // and two services on one port would each hear only part of the site.
-            const auto ports = XFreePort::pickFreeUdpPorts (5);
+            ServiceNetworkSettings settings;
 
-            if (ports.size() < 5)
+            if (! LoopbackServiceSetup::pickServicePorts (settings))
                 return HarborlineBench::failBenchmark (state, "too few free ports for the services");
 
-            ServiceNetworkSettings settings;
-            settings.broadcastAddress = "127.0.0.1";
-            settings.compactServicePort = ports[0];
-            settings.compactValuePort = ports[1];
-            settings.compactExtraPort = ports[2];
-            settings.rackServiceLocalPort = ports[3];
-            settings.serialBridgeLocalPort = ports[4];
             settings.compactDevicePort = settings.serialBridgePort = settings.rackDevicePort = farm.getCompactPort();
             settings.compactDeviceTcpPort = farm.getCompactTcpPort();
 

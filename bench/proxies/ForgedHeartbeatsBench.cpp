@@ -32,12 +32,11 @@
 
 #include "XFakeDeviceFarm.h"
 #include "XForgingHosts.h"
-#include "XFreePort.h"
+#include "XKnownDeviceList.h"
 #include "XLoopbackUdpPeer.h"
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace
@@ -68,26 +67,15 @@ namespace
     bool areRacksOnlineAndListed()
     {
         auto* registry = XPhysicalDeviceManager::getInstanceIfExists();
+        const auto listed = readKnownDeviceKeys (XPhysicalDeviceManager::getDeviceListFile());
 
         for (int i = 0; i < racks; ++i)
         {
             auto* device = registry != nullptr ? registry->findDevice (XFakeDeviceFarm::rackKey (i)) : nullptr;
 
-            if (device == nullptr || ! device->XisDeviceOnline())
+            if (device == nullptr || ! device->XisDeviceOnline() || listed.count (XFakeDeviceFarm::rackKey (i)) == 0)
                 return false;
         }
-
-        const auto root = juce::parseXML (XPhysicalDeviceManager::getDeviceListFile());
-        std::set<juce::uint64> listed;
-
-        if (root != nullptr)
-            for (auto* list : root->getChildWithTagNameIterator ("DEVICES"))
-                for (auto* element : list->getChildWithTagNameIterator ("DEVICE_DRAVIK"))
-                    listed.insert ((juce::uint64) element->getStringAttribute ("ID").getLargeIntValue());
-
-        for (int i = 0; i < racks; ++i)
-            if (listed.count (XFakeDeviceFarm::rackKey (i)) == 0)
-                return false;
 
         return true;
     }
@@ -135,18 +123,11 @@ namespace
         setComputerIdentity (identity, ownMac);
 
         XFakeDeviceFarm farm (racks, 0, ownMac);
-        const auto ports = XFreePort::pickFreeUdpPorts (5);
+        ServiceNetworkSettings settings;
 
-        if (! farm.isReady() || ports.size() < 5)
+        if (! farm.isReady() || ! LoopbackServiceSetup::pickServicePorts (settings))
             return -1.0;
 
-        ServiceNetworkSettings settings;
-        settings.broadcastAddress = "127.0.0.1";
-        settings.compactServicePort = ports[0];
-        settings.compactValuePort = ports[1];
-        settings.compactExtraPort = ports[2];
-        settings.rackServiceLocalPort = ports[3];
-        settings.serialBridgeLocalPort = ports[4];
         settings.compactDevicePort = settings.serialBridgePort = settings.rackDevicePort = farm.getCompactPort();
 
         Application application (settings, identity);

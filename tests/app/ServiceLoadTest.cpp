@@ -40,6 +40,7 @@
 #include "XForgingHosts.h"
 #include "XFreePort.h"
 #include "XHostileFiles.h"
+#include "XKnownDeviceList.h"
 #include "XLogCapture.h"
 #include "XLoopbackUdpPeer.h"
 #include "XMessageLoop.h"
@@ -52,7 +53,6 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <set>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -633,13 +633,7 @@ namespace
         list as a device that answered: what the user finds after a restart. */
     bool areRacksListed (int racks)
     {
-        const auto root = juce::parseXML (XPhysicalDeviceManager::getDeviceListFile());
-        std::set<juce::uint64> listed;
-
-        if (root != nullptr)
-            for (auto* list : root->getChildWithTagNameIterator ("DEVICES"))
-                for (auto* element : list->getChildWithTagNameIterator ("DEVICE_DRAVIK"))
-                    listed.insert ((juce::uint64) element->getStringAttribute ("ID").getLargeIntValue());
+        const auto listed = readKnownDeviceKeys (XPhysicalDeviceManager::getDeviceListFile());
 
         for (int i = 0; i < racks; ++i)
             if (listed.count (XFakeDeviceFarm::rackKey (i)) == 0)
@@ -1233,20 +1227,6 @@ TEST_F (ServiceLoad, AFloodOfShortCompactFramesLeavesTheLogSmallAndSaysHowManyLi
 //==============================================================================
 namespace
 {
-    /** The keys the known-device list file holds. */
-    std::set<juce::uint64> listedKeys()
-    {
-        const auto root = juce::parseXML (XPhysicalDeviceManager::getDeviceListFile());
-        std::set<juce::uint64> listed;
-
-        if (root != nullptr)
-            for (auto* list : root->getChildWithTagNameIterator ("DEVICES"))
-                for (auto* element : list->getChildIterator())
-                    listed.insert ((juce::uint64) element->getStringAttribute ("ID").getLargeIntValue());
-
-        return listed;
-    }
-
     /** How many proxies of the manager have a key the predicate picks. */
     int countProxies (const DeviceProxyManagerBase& manager, const std::function<bool (juce::uint64)>& picks)
     {
@@ -1337,7 +1317,8 @@ TEST_F (ServiceLoad, AMixedFloodKeepsForgedDevicesBoundedUnlistedAndQuietWhileGe
     const auto isListedOnline = [] (juce::uint64 key)
     {
         auto* device = XPhysicalDeviceManager::getInstanceIfExists()->findDevice (key);
-        return device != nullptr && device->XisDeviceOnline() && listedKeys().count (key) > 0;
+        return device != nullptr && device->XisDeviceOnline()
+            && readKnownDeviceKeys (XPhysicalDeviceManager::getDeviceListFile()).count (key) > 0;
     };
 
     const auto started = now();
@@ -1373,7 +1354,7 @@ TEST_F (ServiceLoad, AMixedFloodKeepsForgedDevicesBoundedUnlistedAndQuietWhileGe
     // too, but such places change hands only while the hosts' shares even
     // out: far fewer than the places, where a test for every report would be
     // thousands.
-    const auto listed = listedKeys();
+    const auto listed = readKnownDeviceKeys (XPhysicalDeviceManager::getDeviceListFile());
     EXPECT_LE (forgedCompacts(), bound);
     EXPECT_LE (forgedRacks(), bound);
     EXPECT_EQ (std::count_if (listed.begin(), listed.end(), [] (juce::uint64 key) { return XMixedFlood::isForgedKey (key)
