@@ -18,6 +18,7 @@
 #include "proxies/XProxyClasses.h"
 #include "proxies/XProxyProcessorPool.h"
 #include "proxies/UnconfirmedDevices.h"
+#include "identity/XDravikDeviceID.h"
 #include "identity/XHalvoranDeviceID.h"
 #include "services/DevicePlaces.h"
 #include "services/ServiceLifecycle.h"
@@ -641,6 +642,48 @@ namespace
 
         return true;
     }
+
+    /** For a failure: the list file's age and size, and each rack as the
+        list's writer judges it (listed once confirmed and given its control
+        port). */
+    juce::String describeListing (int racks)
+    {
+        const auto file = XPhysicalDeviceManager::getDeviceListFile();
+        const auto listed = readKnownDeviceKeys (file);
+        auto* registry = XPhysicalDeviceManager::getInstanceIfExists();
+        juce::String text ("\nlist file: ");
+
+        if (file.existsAsFile())
+            text << (int) listed.size() << " devices, written "
+                 << (juce::Time::getCurrentTime() - file.getLastModificationTime()).inMilliseconds() << " ms ago";
+        else
+            text << "none";
+
+        if (registry != nullptr && registry->isReadingDeviceList())
+            text << "; the registry still reads it";
+
+        for (int i = 0; i < racks; ++i)
+        {
+            const auto key = XFakeDeviceFarm::rackKey (i);
+            auto* device = registry != nullptr ? registry->findDevice (key) : nullptr;
+            auto* proxy = device != nullptr ? device->getDeviceProxy() : nullptr;
+            text << "\nrack " << i << (listed.count (key) > 0 ? ": listed" : ": not listed");
+
+            if (proxy == nullptr)
+            {
+                text << ", no proxy";
+                continue;
+            }
+
+            const juce::ScopedLock sl (proxy->getIdentityLock());
+            const auto* record = dynamic_cast<const XDravikDeviceID*> (proxy->getDeviceIdentity());
+            text << (proxy->isUnconfirmed() ? ", unconfirmed" : ", confirmed") << ", control port "
+                 << (record != nullptr ? (int) record->XgetControlPort() : -1)
+                 << (proxy->XgetOnlineFlag() ? ", online" : ", offline");
+        }
+
+        return text;
+    }
 }
 
 /** The case as it was met: with the application's default settings, the
@@ -701,7 +744,7 @@ void ServiceLoad::expectRacksListedWhileHostsForge (const Forging& forging, int 
     const auto elapsed = now() - started;
 
     EXPECT_EQ (countOnline (racks, 0), racks) << "the forgers kept racks out";
-    EXPECT_TRUE (areRacksListed (racks)) << "the forgers kept racks out of the list file";
+    EXPECT_TRUE (areRacksListed (racks)) << "the forgers kept racks out of the list file" << describeListing (racks);
     RecordProperty (("listed_ms_" + describe (forging) + (forgersOfRackEndpoints ? "_and_rack_endpoint_forgers" : ""))
                         .toStdString(), juce::String (elapsed, 1).toStdString());
     EXPECT_TRUE (racksStayWhereTheyAre (racks, watchedAfterMilliseconds)) << "a rack was moved or went offline";
