@@ -200,7 +200,10 @@ TEST_P (PresetRecallRoad, ARecallIsReportedDoneOnlyOnceTheDeviceTookItNotWhenItR
     // The device takes it, and only now is it reported done.
     recallsHeld = false;
     ASSERT_TRUE (waitBeating ([&] { return showsAnyBox(); }, startTimeoutMs)) << "the recall the device took was never reported";
-    EXPECT_TRUE (showsBox (informationTitle)) << "see " << saveWindowPicture (display, window, "taken-recall");
+    // One look at the window tree just after the box was found can miss it (met on a loaded
+    // machine): which box it is, is waited for.
+    EXPECT_TRUE (waitBeating ([&] { return showsBox (informationTitle); }, inputAnswerMs))
+        << "a warning shown: " << showsBox (warningTitle) << "; see " << saveWindowPicture (display, window, "taken-recall");
     ASSERT_TRUE (pressIn (display, showsBox (informationTitle) ? informationTitle : warningTitle, "Return", beatingWait()));
 
     // The device refuses the next recall: it is not reported done. The box before may still be
