@@ -187,6 +187,7 @@ void XPhysicalDeviceManager::releaseDevices()
     const juce::ScopedLock pl (pendingLock);
     danteWaitingByName.clear();
     danteWaitingByCardMac.clear();
+    waitingForKey.clear();
 }
 
 //==============================================================================
@@ -421,9 +422,21 @@ void XPhysicalDeviceManager::XproxyAddedHandler (XBaseProxy* baseProxy)
     }
 
     if (! added)
+    {
         delete device;
+
+        const auto* holder = findDevice (key);
+
+        if (holder != nullptr && holder->getDeviceProxy() != proxy)
+        {
+            const juce::ScopedLock pl (pendingLock);
+            waitingForKey[key] = proxy;
+        }
+    }
     else if (paired)
+    {
         tellAdded (device, true);
+    }
 
     requestListWrite();
 }
@@ -467,11 +480,28 @@ void XPhysicalDeviceManager::XproxyRemovedHandler (XBaseProxy* baseProxy)
                 xremoveDevice (key);
         }
 
+        XDeviceProxy* successor = nullptr;
+
+        {
+            const juce::ScopedLock pl (pendingLock);
+
+            if (const auto waiting = waitingForKey.find (keyOf (*proxy)); waiting != waitingForKey.end())
+            {
+                if (waiting->second != proxy)
+                    successor = waiting->second;
+
+                waitingForKey.erase (waiting);
+            }
+        }
+
         // A Dante proxy may be attached to a box or waiting: it is about to be deleted.
         if (danteRecordOf (*proxy) != nullptr)
             dropDanteProxy (*proxy);
 
         proxy->removeActionListener (this);
+
+        if (successor != nullptr)
+            XproxyAddedHandler (successor);
     }
 
     requestListWrite();

@@ -201,6 +201,10 @@ private:
     // Brought back from the list or touched by the user; under the registry lock.
     std::set<juce::uint64> usersDevices;
     std::map<juce::uint64, XDeviceProxy*> danteWaitingByName, danteWaitingByCardMac;
+
+    // A proxy that replaced another of its key can be announced before the
+    // one it replaced is announced gone: it waits here for the key.
+    std::map<juce::uint64, XDeviceProxy*> waitingForKey;
     const std::shared_ptr<UnlistedKeys> unlisted = std::make_shared<UnlistedKeys>();
     const std::shared_ptr<WriterNotes> writerNotes = std::make_shared<WriterNotes>();
     std::unique_ptr<DeviceListWriter> listWriter;

@@ -426,6 +426,45 @@ TEST_F (PhysicalDevices, ProxiesGetDevicesOfTheirClassAndLeaveWithThem)
     EXPECT_EQ (listener.events, juce::StringArray ({ "added 5", "added 6a", "added 7", "removed 6a" }));
 }
 
+TEST_F (PhysicalDevices, AProxyAnnouncedBeforeTheOneItReplacedIsAnnouncedGoneGetsTheDevice)
+{
+    // A manager's threads announce a key's removed proxy and its replacement
+    // in either order; the device must end with the proxy that is left.
+    struct Case { const char* name; bool replacementGoesFirst; int devicesLeft; };
+
+    for (const auto& c : { Case { "the replaced proxy goes", false, 1 },
+                           Case { "the replacement goes first, then the replaced one", true, 0 } })
+    {
+        SCOPED_TRACE (c.name);
+        auto replaced = hold (makeBridge (106));
+        auto replacement = hold (makeBridge (106));
+        listener.events.clear();
+
+        manager->XproxyAddedHandler (replaced.get());
+        manager->XproxyAddedHandler (replacement.get());
+
+        if (c.replacementGoesFirst)
+            manager->XproxyRemovedHandler (replacement.get());
+
+        manager->XproxyRemovedHandler (replaced.get());
+
+        ASSERT_EQ (manager->getNumDevices(), c.devicesLeft);
+
+        if (c.devicesLeft == 1)
+        {
+            EXPECT_EQ (manager->findDevice (106)->getDeviceProxy(), replacement.get());
+            EXPECT_EQ (listener.events, juce::StringArray ({ "added 6a", "removed 6a", "added 6a" }));
+            manager->XproxyRemovedHandler (replacement.get());
+        }
+        else
+        {
+            EXPECT_EQ (listener.events, juce::StringArray ({ "added 6a", "removed 6a" }));
+        }
+
+        EXPECT_EQ (manager->getNumDevices(), 0);
+    }
+}
+
 TEST_F (PhysicalDevices, ADanteChipNamedWithTheDSPMacWaitsAndIsAttachedWhenTheDSPComes)
 {
     auto dante = hold (makeDante (7, dspMacText.toLowerCase()));
