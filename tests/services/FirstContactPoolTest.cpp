@@ -302,7 +302,8 @@ TEST (FirstContactPool, WhenNoPlaceIsFreeTheHostInBetterStandingGoesFirst)
         ASSERT_TRUE (pool.queue (source + ":1", source, held.contact (source.toStdString())));
     }
 
-    ASSERT_TRUE (waitUntil ([&] { return pool.getNumUnderWay() == FirstContactPool::maximumUnderWay; }));
+    // The contacts' own starts, not the pool's count, which rises before each runs.
+    ASSERT_TRUE (waitUntil ([&] { return held.getBegun().size() == (size_t) FirstContactPool::maximumUnderWay; }));
 
     // The host whose peer never answered reports first, a fresh one after it.
     ASSERT_TRUE (pool.queue ("10.9.0.1:7", "10.9.0.1", waiting.contact ("from the silent host")));
@@ -338,7 +339,7 @@ TEST (FirstContactPool, AFullQueueLetsAHostWithFewerWaitingInAtTheCostOfTheHostW
         for (int i = 0; i < FirstContactPool::maximumPendingPerSource && waitingInAll < FirstContactPool::maximumQueued; ++i)
         {
             ASSERT_TRUE (pool.queue (source + numbered (":", i), source, held.contact (source.toStdString())));
-            ASSERT_TRUE (waitUntil ([&] { return pool.getNumUnderWay() == host + 1; }));
+            ASSERT_TRUE (waitUntil ([&] { return held.getBegun().size() == (size_t) host + 1; }));
             waitingInAll += i > 0 ? 1 : 0;
         }
     }
@@ -370,7 +371,7 @@ TEST (FirstContactPool, HostsNamingNewDevicesWhileTheirFirstWaitsStandBehindAHos
         for (int host = 0; host < hosts; ++host)
             pool.queue (sourceOf (host) + ":4000", sourceOf (host), forged.contact ("forged"), numbered ("device ", round));
 
-    ASSERT_TRUE (waitUntil ([&] { return pool.getNumUnderWay() == FirstContactPool::maximumUnderWay; }));
+    ASSERT_TRUE (waitUntil ([&] { return forged.getBegun().size() == (size_t) FirstContactPool::maximumUnderWay; }));
 
     // A device heard for the first time, beating again meanwhile, takes the first place that frees.
     ASSERT_TRUE (pool.queue ("192.168.1.20:4000", "192.168.1.20", genuine.contact ("genuine"), "device 1"));
@@ -533,7 +534,7 @@ TEST (FirstContactPool, AContactBegunWhileOthersWaitGetsTheCrowdedTimeLimit)
         ASSERT_TRUE (pool.queue (source + ":1", source, held.contact ("filler")));
     }
 
-    ASSERT_TRUE (waitUntil ([&] { return pool.getNumUnderWay() == FirstContactPool::maximumUnderWay; }));
+    ASSERT_TRUE (waitUntil ([&] { return held.getBegun().size() == (size_t) FirstContactPool::maximumUnderWay - 1; }));
     ASSERT_TRUE (pool.queue ("10.0.0.2:1", "10.0.0.2", recordingLimit));
     ASSERT_TRUE (pool.queue ("10.0.0.3:1", "10.0.0.3", recordingLimit));
     ASSERT_TRUE (held.end ("filler", false));
