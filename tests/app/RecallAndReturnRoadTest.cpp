@@ -202,9 +202,11 @@ TEST_P (PresetRecallRoad, ARecallIsReportedDoneOnlyOnceTheDeviceTookItNotWhenItR
     ASSERT_TRUE (waitBeating ([&] { return showsAnyBox(); }, startTimeoutMs)) << "the recall the device took was never reported";
     // One look at the window tree just after the box was found can miss it (met on a loaded
     // machine): which box it is, is waited for.
-    EXPECT_TRUE (waitBeating ([&] { return showsBox (informationTitle); }, inputAnswerMs))
+    // The box is then answered by what the wait found, not by another look.
+    const bool informationShown = waitBeating ([&] { return showsBox (informationTitle); }, inputAnswerMs);
+    EXPECT_TRUE (informationShown)
         << "a warning shown: " << showsBox (warningTitle) << "; see " << saveWindowPicture (display, window, "taken-recall");
-    ASSERT_TRUE (pressIn (display, showsBox (informationTitle) ? informationTitle : warningTitle, "Return", beatingWait()));
+    ASSERT_TRUE (pressIn (display, informationShown ? informationTitle : warningTitle, "Return", beatingWait()));
 
     // The device refuses the next recall: it is not reported done. The box before may still be
     // found while it closes, so the answer is awaited by its own title.
