@@ -547,6 +547,7 @@ juce::Result XDravikDeviceProxy::sendAndReadBack (const XDravikDeviceID& device,
 bool XDravikDeviceProxy::XsetDeviceNetworkInfo (const juce::String& ipText, const juce::String& gatewayText,
                                                 const juce::String& maskText, bool dhcp)
 {
+    const juce::ScopedLock sl (getIdentityLock());
     auto* device = getRackIdentity();
 
     if (device == nullptr || device->XisNetworkConfigEqual (ipText, gatewayText, maskText, dhcp))

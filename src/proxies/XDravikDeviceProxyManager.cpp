@@ -157,13 +157,23 @@ void XDravikDeviceProxyManager::XDeviceNetworkInfoReceived (juce::uint64 key, co
     receiveReport (key, record, false, true);
 }
 
-void XDravikDeviceProxyManager::XDeviceInfoRequestFailed (juce::uint64 key, const juce::String& ipText,
+void XDravikDeviceProxyManager::XDeviceInfoRequestFailed (juce::uint64 key, const juce::String& ipText, int controlPort,
                                                           const juce::String& gatewayText, const juce::String& maskText,
                                                           bool dhcp)
 {
     const auto proxy = findDeviceProxy (key);
 
     if (proxy == nullptr)
+        return;
+
+    // Judged and changed under the identity lock: the device's own answer,
+    // confirming it elsewhere, may land while a read at another host waited,
+    // and must not be followed by that host's address and an out-of-step mark.
+    const juce::ScopedLock sl (proxy->getIdentityLock());
+    const auto* known = dynamic_cast<const XDravikDeviceID*> (proxy->getDeviceIdentity());
+
+    if (known != nullptr && known->XgetControlPort() != 0 && known->XgetIPAddressText().isNotEmpty()
+         && (known->XgetIPAddressText() != ipText || (int) known->XgetControlPort() != controlPort))
         return;
 
     if (auto* rack = dynamic_cast<XDravikDeviceProxy*> (proxy.get()))

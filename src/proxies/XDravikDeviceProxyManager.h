@@ -69,9 +69,11 @@ public:
                                      const juce::String& gatewayText, const juce::String& maskText, bool dhcp) override;
 
     /** The device information could not be read: the proxy takes the
-        heartbeat's network settings and is marked out of step (load state 2). */
-    void XDeviceInfoRequestFailed (juce::uint64 key, const juce::String& ipText, const juce::String& gatewayText,
-                                   const juce::String& maskText, bool dhcp) override;
+        heartbeat's network settings and is marked out of step (load state 2).
+        Nothing changes for a device known at another address or control
+        port: it answered there, perhaps while this read waited. */
+    void XDeviceInfoRequestFailed (juce::uint64 key, const juce::String& ipText, int controlPort,
+                                   const juce::String& gatewayText, const juce::String& maskText, bool dhcp) override;
 
     /** The proxy goes (or stays) online and stores the status word; nothing
         happens for a proxy made from heartbeat data whose device has not

@@ -32,8 +32,9 @@ public:
                                              const juce::String& gatewayText, const juce::String& subnetMaskText,
                                              bool dhcp) = 0;
 
-    /** Fetching the device's information failed; the heartbeat's network data. */
-    virtual void XDeviceInfoRequestFailed (juce::uint64 deviceId, const juce::String& ipText,
+    /** Fetching the device's information at the address and control port
+        the heartbeat named failed; the heartbeat's network data. */
+    virtual void XDeviceInfoRequestFailed (juce::uint64 deviceId, const juce::String& ipText, int controlPort,
                                            const juce::String& gatewayText, const juce::String& subnetMaskText,
                                            bool dhcp) = 0;
 

@@ -554,8 +554,8 @@ void XDravikService::finishFirstContact (const FirstContact& contact, juce::uint
     {
         deviceListeners.call ([&] (XDravikDeviceServiceListener& listener)
         {
-            listener.XDeviceInfoRequestFailed (contact.deviceId, contact.ipText, contact.gatewayText, contact.subnetText,
-                                               contact.dhcp);
+            listener.XDeviceInfoRequestFailed (contact.deviceId, contact.ipText, contact.controlPort, contact.gatewayText,
+                                               contact.subnetText, contact.dhcp);
         });
     }
 

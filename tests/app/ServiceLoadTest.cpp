@@ -356,7 +356,8 @@ namespace
             return countOnline (racks, 0) == racks;
         }
 
-        /** Runs the message loop for the time; false as soon as the racks are not where they are. */
+        /** Runs the message loop for the time; false as soon as the racks are
+            not where they are (placesWhenLeft then tells where each was). */
         bool racksStayWhereTheyAre (int racks, int milliseconds)
         {
             const auto end = now() + milliseconds;
@@ -366,11 +367,37 @@ namespace
                 runMessageLoop (50);
 
                 if (! areRacksWhereTheyAre (racks))
+                {
+                    placesWhenLeft = describePlaces (racks);
                     return false;
+                }
             }
 
             return true;
         }
+
+        /** Where each of the first racks is known, and whether it is online. */
+        static juce::String describePlaces (int racks)
+        {
+            auto* registry = XPhysicalDeviceManager::getInstanceIfExists();
+            juce::String text;
+
+            for (int i = 0; i < racks; ++i)
+            {
+                const auto key = XFakeDeviceFarm::rackKey (i);
+                juce::String ipText;
+                int port = 0;
+                auto* device = registry != nullptr ? registry->findDevice (key) : nullptr;
+                text << "\nrack " << i << " (" << XFakeDeviceFarm::rackAddress (i) << "): "
+                     << (XDravikDeviceProxyManager::XgetInstance()->XgetKnownDeviceEndpoint (key, ipText, port)
+                             ? "known at " + ipText + ":" + juce::String (port) : juce::String ("not known"))
+                     << (device == nullptr ? ", not registered" : device->XisDeviceOnline() ? ", online" : ", offline");
+            }
+
+            return text;
+        }
+
+        juce::String placesWhenLeft;
 
         static int countOnline (int racks, int compacts)
         {
@@ -747,7 +774,7 @@ void ServiceLoad::expectRacksListedWhileHostsForge (const Forging& forging, int 
     EXPECT_TRUE (areRacksListed (racks)) << "the forgers kept racks out of the list file" << describeListing (racks);
     RecordProperty (("listed_ms_" + describe (forging) + (forgersOfRackEndpoints ? "_and_rack_endpoint_forgers" : ""))
                         .toStdString(), juce::String (elapsed, 1).toStdString());
-    EXPECT_TRUE (racksStayWhereTheyAre (racks, watchedAfterMilliseconds)) << "a rack was moved or went offline";
+    EXPECT_TRUE (racksStayWhereTheyAre (racks, watchedAfterMilliseconds)) << "a rack was moved or went offline" << placesWhenLeft;
     stopEverything();
 }
 
@@ -825,7 +852,7 @@ TEST_F (ServiceLoad, HostsClaimingTheIdentitiesOfListedRacksLeaveThemWhereTheyAr
     // Long enough for every impostor to be due the information of the rack it claims.
     ForgingHosts impostors (impostorsOf (racks, 20), settings.rackServiceLocalPort);
     ASSERT_TRUE (impostors.isReady());
-    EXPECT_TRUE (racksStayWhereTheyAre (racks, 12000)) << "a rack was moved to an impostor or went offline";
+    EXPECT_TRUE (racksStayWhereTheyAre (racks, 12000)) << "a rack was moved to an impostor or went offline" << placesWhenLeft;
 }
 
 namespace

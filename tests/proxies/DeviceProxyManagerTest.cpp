@@ -692,7 +692,7 @@ TEST_F (ProxyManagers, ServiceThreadsUsingAProxyWhileTheMessageThreadRemovesItSt
         {
             rack().XDeviceLocalProgressUpdate (keyA, false, false, "step", 0.5);
             rack().XDeviceUdpTestResponse (keyA);
-            rack().XDeviceInfoRequestFailed (keyA, "10.0.0.9", "10.0.0.1", "255.255.255.0", false);
+            rack().XDeviceInfoRequestFailed (keyA, "10.0.0.9", 5000, "10.0.0.1", "255.255.255.0", false);
         }
     });
 
@@ -1197,17 +1197,64 @@ TEST_F (ProxyManagers, AFailedInformationReadUpdatesTheRackProxysSettingsAndMark
     EXPECT_NE (proxy->getDeviceDefinition(), nullptr);
 
     ActionRecorder actions (*proxy);
-    rack().XDeviceInfoRequestFailed (keyA, "10.0.0.9", "10.0.0.1", "255.255.255.0", false);
+    rack().XDeviceInfoRequestFailed (keyA, "10.0.0.9", 5000, "10.0.0.1", "255.255.255.0", false);
 
     EXPECT_EQ (proxy->getDeviceIdentity()->XgetIPAddressText(), "10.0.0.9");
     EXPECT_EQ (proxy->getLoadState(), 2);
     EXPECT_EQ (actions.deliveredMessages().joinIntoString (" "), "a b");
 
-    rack().XDeviceInfoRequestFailed (keyA, "10.0.0.9", "10.0.0.1", "255.255.255.0", false);
+    rack().XDeviceInfoRequestFailed (keyA, "10.0.0.9", 5000, "10.0.0.1", "255.255.255.0", false);
     EXPECT_EQ (actions.deliveredMessages().joinIntoString (" "), "a b") << "nothing changed the second time";
 
-    rack().XDeviceInfoRequestFailed (keyB, "10.0.0.9", "10.0.0.1", "255.255.255.0", false);
+    rack().XDeviceInfoRequestFailed (keyB, "10.0.0.9", 5000, "10.0.0.1", "255.255.255.0", false);
     EXPECT_EQ (rack().XgetDeviceProxy (keyB), nullptr);
+}
+
+TEST_F (ProxyManagers, AFailedInformationReadElsewhereThanTheRackAnsweredLeavesItsPlaceAndLoadState)
+{
+    const XScopedClassRegistration rackProxies ("XDravikDSPDeviceProxy", [] (XBaseObject*, void* context) -> std::unique_ptr<XBaseObject>
+    {
+        return std::make_unique<XDravikDeviceProxy> (std::unique_ptr<XDeviceID> (static_cast<XDeviceID*> (context)));
+    });
+
+    // A read at another host, begun before the rack answered at its own
+    // place, may fail after: it must neither list the rack there nor mark it.
+    const struct
+    {
+        const char* name;
+        const char* ipText;
+        int controlPort;
+        bool taken;
+    } cases[] = {
+        { "another address", "10.0.0.9", 19150, false },
+        { "another control port", "10.0.0.5", 19151, false },
+        { "where the rack answered", "10.0.0.5", 19150, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto answer = rackReport (keyA, "Main", rackDSP);
+        juce::uint8 address[4] { 10, 0, 0, 5 };
+        answer->XsetIPAddress (address);
+        answer->XsetControlPort (19150);
+        rack().XDeviceInfoReceived (keyA, answer.get(), false);
+
+        auto* proxy = rack().XgetDeviceProxy (keyA);
+        ASSERT_NE (proxy, nullptr) << c.name;
+        proxy->XsetDeviceLoadState (3);
+
+        rack().XDeviceInfoRequestFailed (keyA, c.ipText, c.controlPort, "10.0.0.1", "255.255.255.0", false);
+
+        juce::String ipText;
+        int controlPort = 0;
+        ASSERT_TRUE (rack().XgetKnownDeviceEndpoint (keyA, ipText, controlPort)) << c.name;
+        EXPECT_EQ (ipText, "10.0.0.5") << c.name;
+        EXPECT_EQ (controlPort, 19150) << c.name;
+        EXPECT_EQ (proxy->getLoadState(), c.taken ? 2 : 3) << c.name;
+        EXPECT_EQ (proxy->getDeviceIdentity()->XgetGateway()[3], c.taken ? 1 : 0) << c.name;
+
+        EXPECT_TRUE (rack().XremoveOfflineProxy (keyA)) << c.name;
+    }
 }
 
 TEST_F (ProxyManagers, RackStatusAndProgressReachTheProxy)

@@ -357,7 +357,8 @@ TEST_F (DravikDiscovery, AFailedFetchIsReportedAfterTheStatus)
         auto entries = log.get();
         std::sort (entries.begin() + 1, entries.end());
         EXPECT_EQ (entries, (std::vector<std::string> {
-                               hb(), "InfoRequestFailed " + DeviceListener::hex (deviceId) + " 127.0.0.1 127.0.0.254 255.0.0.0 0",
+                               hb(), "InfoRequestFailed " + DeviceListener::hex (deviceId) + " 127.0.0.1:" + std::to_string (c.controlPort)
+                                   + " 127.0.0.254 255.0.0.0 0",
                                status (5) })) << c.name;
         EXPECT_TRUE (capture.hasMessage ("XDravikService::xhandleHeartBeatMessage: Error getting device info from device")) << c.name;
     }

@@ -204,10 +204,11 @@ namespace DravikServiceTest
                      + gateway.toStdString() + " " + mask.toStdString() + " " + (dhcp ? "1" : "0"));
         }
 
-        void XDeviceInfoRequestFailed (juce::uint64 id, const juce::String& ip, const juce::String& gateway,
+        void XDeviceInfoRequestFailed (juce::uint64 id, const juce::String& ip, int controlPort, const juce::String& gateway,
                                        const juce::String& mask, bool dhcp) override
         {
-            log.add (name + "InfoRequestFailed " + hex (id) + " " + ip.toStdString() + " " + gateway.toStdString()
+            log.add (name + "InfoRequestFailed " + hex (id) + " " + ip.toStdString() + ":" + std::to_string (controlPort)
+                     + " " + gateway.toStdString()
                      + " " + mask.toStdString() + " " + (dhcp ? "1" : "0"));
         }
 
