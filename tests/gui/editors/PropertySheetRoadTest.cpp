@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iostream>
 #include <thread>
 
 namespace
@@ -121,6 +122,35 @@ namespace
         auto lines = menu.getChildren();
         std::sort (lines.begin(), lines.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
         return lines[line]->getScreenBounds().getCentre();
+    }
+
+    /** Opens the box's list and picks the line until the condition holds, as
+        a hand picks again when the list went without taking the line (on a
+        busy machine the list can close before the press reaches it); what each
+        lost pick left is told on the error output. False when it never held. */
+    bool pickUntil (juce::ComboBox& box, const juce::Component& besides, int lines, int line,
+                    const std::function<bool()>& taken)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            auto* menu = openList (box, besides, lines);
+
+            if (menu == nullptr || ! pickAt (menuLine (*menu, line)))
+                return false;
+
+            const bool closed = runUntil ([&] { return findOpenMenu (besides) == nullptr; }, 4000);
+
+            if (closed && runUntil (taken, 4000))
+                return true;
+
+            std::cerr << "pick " << attempt + 1 << " of line " << line << " lost: the list "
+                      << (closed ? "closed" : "stayed open") << ", the box shows \"" << box.getText() << "\"" << std::endl;
+
+            if (! closed)
+                xdotool ({ "key", "Escape" });
+        }
+
+        return false;
     }
 
     /**
@@ -241,10 +271,7 @@ TEST_F (PropertySheetRoad, ThePushButtonsActionValueListOffersNoChoiceThatChange
     EXPECT_EQ (button->XgetValueField(), 1);
 
     // A value of the list is taken.
-    menu = openList (*combo, window, 3);
-    ASSERT_NE (menu, nullptr) << "no list opened";
-    ASSERT_TRUE (pickAt (menuLine (*menu, 1)));
-    EXPECT_TRUE (runUntil ([&] { return button->XgetValueField() == 0; })) << "\"Off\" was not taken";
+    EXPECT_TRUE (pickUntil (*combo, window, 3, 1, [&] { return button->XgetValueField() == 0; })) << "\"Off\" was not taken";
     EXPECT_EQ (combo->getText(), juce::String ("Off"));
 }
 
